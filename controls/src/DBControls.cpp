@@ -41,23 +41,15 @@ std::optional<TFieldInfo> TFieldLink::Field() const {
 QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty() && field.Kind() != TFieldKind::String) return QVariant();
-  bool ok = true;
   switch (field.Kind()) {
-    case TFieldKind::Integer: {
-      const qlonglong v = QString(t).remove(QLatin1Char('.')).toLongLong(&ok);
-      if (!ok) throw DataSetError(QStringLiteral("'%1' não é um número inteiro válido.").arg(t));
-      return v;
-    }
-    case TFieldKind::Float: {
-      QString n = t;
-      // "1.234,56" and "1234.56" both read as numbers.
-      if (n.contains(QLatin1Char(','))) n = n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-      const double v = n.toDouble(&ok);
-      if (!ok) throw DataSetError(QStringLiteral("'%1' não é um valor numérico válido.").arg(t));
-      if (pk::data::hasMoreDecimalsThan(t, field.Data().scale))
-        throw DataSetError(pk::data::moreDecimalsMessage(field.Label(), t, field.Data().scale));
-      return v;
-    }
+    case TFieldKind::Integer:
+    case TFieldKind::Float:
+      // Read as every number typed is, refused naming the field.
+      try {
+        return pk::data::typedNumber(field.Data(), t, field.Label());
+      } catch (const pk::data::DataError& e) {
+        throw DataSetError(QString::fromUtf8(e.what()));
+      }
     case TFieldKind::Date:
     case TFieldKind::DateTime: {
       // The time of day typed (or shown) with the date is kept; a day its month lacks is refused.

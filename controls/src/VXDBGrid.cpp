@@ -5,10 +5,10 @@
 
 #include "pk/abort.h"
 #include "pk/data/typeddate.h"
+#include "pk/format.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -258,11 +258,21 @@ class TGridDelegate : public QStyledItemDelegate {
     }
   }
 
-  // A decimal field is typed with as many decimals as its display format shows ("0.000" for a
-  // quantity), four when it has none: the plain spin box took two and cut the third one typed.
+  // A number is typed as text and read as every number typed in the system is, when the cell is left
+  // (TVXDBGrid::commitData refuses it there, naming the column, and keeps the cell open with what was
+  // typed); a spin box read "1.500" as 1.500 where the same window's fields read 1,50, and cut the
+  // decimals it did not show without a word.
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
     TDataSetIntf* ds = FGrid->DataSet();
     const TColumn& col = FGrid->Column(idx.column());
+    if (FGrid->NumberColumn(idx.column())) {
+      auto* line = new QLineEdit(parent);
+      line->setFrame(false);
+      line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      line->setProperty("pkNumberColumn", idx.column());
+      FGrid->FEditor = line;
+      return line;
+    }
     if (const int kind = DateKind(ds, col.Field)) {
       // A date cell is typed as the record windows' dates are: into its mask, whole (the picker
       // took a date typed after a click on its year as another year, and moved 31/02 to 28/02).
@@ -273,37 +283,32 @@ class TGridDelegate : public QStyledItemDelegate {
                                                    : QStringLiteral("!99/99/9999;1;_"));
       edit->setProperty("pkField", col.Field);
       edit->setProperty("pkDate", kind);
+      edit->setProperty("pkColumn", idx.column());
       // Taken whole when it opens, and by the first click into it, as every date is.
       TypeOverWhole(edit, [] { return true; });
+      FGrid->FEditor = edit;
       return edit;
     }
-    if (!ds || col.Field < 0 || col.Field >= ds->FieldCount() || ds->Field(col.Field).Kind() != TFieldKind::Float) {
-      QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
-      // A text cell takes no more characters than its column holds, and says so by its title.
-      if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && ds->TextLength(col.Field) > 0) {
-        line->setMaxLength(ds->TextLength(col.Field));
-        StopAtLength(line, [title = col.Title] { return title; });
-      }
-      editor->setProperty("pkField", col.Field);
-      editor->setProperty("pkCaption", col.Title);
-      return editor;
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, idx);
+    // A text cell takes no more characters than its column holds, and says so by its title.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && ds->TextLength(col.Field) > 0) {
+      line->setMaxLength(ds->TextLength(col.Field));
+      StopAtLength(line, [title = col.Title] { return title; });
     }
-    auto* box = new QDoubleSpinBox(parent);
-    box->setFrame(false);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setRange(-1e15, 1e15);
-    box->setDecimals(FormatDecimals(ds->Field(col.Field).DisplayFormat()));
-    return box;
+    editor->setProperty("pkField", col.Field);
+    editor->setProperty("pkCaption", col.Title);
+    FGrid->FEditor = editor;
+    return editor;
   }
 
+  // A number's text to type over: its digits and decimal comma, without grouping ("1500,5").
   void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
-    auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setEditorData(editor, idx);
-    if (std::exchange(FReopening, false)) {
-      edit->setText(FTyped);  // back after a refusal: what was typed
+    if (editor->property("pkNumberColumn").isValid()) {
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(pk::format::formatValue(idx.data(Qt::EditRole), {}));
       return;
     }
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setEditorData(editor, idx);
     const QVariant v = idx.data(Qt::EditRole);
     const bool withTime = edit->property("pkDate").toInt() == 2;
     edit->setText(v.isNull() ? QString()
@@ -313,29 +318,33 @@ class TGridDelegate : public QStyledItemDelegate {
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
-    auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setModelData(editor, model, idx);
-    const pk::data::TypedDate d = Typed(edit, idx.column());
-    if (d.refusal.isEmpty()) {
-      if (edit->property("pkDate").toInt() == 2) model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value));
-      else model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value.date()));
+    if (editor->property("pkNumberColumn").isValid()) {
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(idx, FGrid->TypedNumber(idx.column(), line->text()));
       return;
     }
-    // Left by a click elsewhere with a date the cell refuses: told, and the cell is opened again
-    // with what was typed (Tab and Enter never leave it, eventFilter).
-    const QPersistentModelIndex at(idx);
-    const QString typed = edit->text(), refusal = d.refusal;
-    QPointer<TVXDBGrid> grid(FGrid);
-    QTimer::singleShot(0, FGrid, [this, grid, at, typed, refusal] {
-      if (!grid || !grid->isVisible()) return;
-      QMessageBox::warning(grid->window(), QStringLiteral("Aviso"), refusal);
-      if (!grid || !at.isValid() || grid->state() == QAbstractItemView::EditingState) return;
-      grid->setCurrentIndex(at);
-      FReopening = true;
-      FTyped = typed;
-      grid->edit(at);
-      FReopening = false;
-    });
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit || !edit->property("pkDate").toInt()) return QStyledItemDelegate::setModelData(editor, model, idx);
+    // (a date the cell refuses never comes here: TVXDBGrid::commitData keeps the cell open with it)
+    const pk::data::TypedDate d = Typed(edit, idx.column());
+    if (!d.refusal.isEmpty()) return;
+    if (edit->property("pkDate").toInt() == 2) model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value));
+    else model->setData(idx, d.Empty() ? QVariant() : QVariant(d.value.date()));
+  }
+
+  // Why what the cell's editor holds cannot be stored (a number or a date its column refuses), in the
+  // user's words naming the column; empty when it can.
+  QString Refusal(QWidget* editor) const {
+    if (const QVariant column = editor->property("pkNumberColumn"); column.isValid()) {
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) try {
+          FGrid->TypedNumber(column.toInt(), line->text());
+        } catch (const std::exception& e) {
+          return QString::fromUtf8(e.what());
+        }
+      return {};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && edit->property("pkDate").toInt())
+      return Typed(edit, edit->property("pkColumn").toInt()).refusal;  // (the current cell may have moved on)
+    return {};
   }
 
   // A drop onto a cell's editor follows the drop rule of the data controls; a date the cell refuses
@@ -382,20 +391,8 @@ class TGridDelegate : public QStyledItemDelegate {
     return pk::data::readTypedDate(edit->displayText(), caption, edit->property("pkDate").toInt() == 2);
   }
 
-  static int FormatDecimals(const QString& format) {
-    const QString number = format.section(u';', 0, 0);
-    const int point = number.indexOf(u'.');
-    if (point < 0) return 4;
-    int n = 0;
-    for (int i = point + 1; i < number.size() && (number[i] == u'0' || number[i] == u'#'); ++i) ++n;
-    return n;
-  }
-
  private:
   TVXDBGrid* FGrid;
-  // The text of a date cell opened again after a refusal.
-  mutable bool FReopening = false;
-  mutable QString FTyped;
   bool FTelling = false;
 };
 
@@ -632,6 +629,67 @@ void TVXDBGrid::Refused(const std::exception& e) {
   QMessageBox::critical(this, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
 }
 
+bool TVXDBGrid::NumberColumn(int column) const {
+  if (!FDataSet || column < 0 || column >= FColumns.size()) return false;
+  const int field = FColumns[column].Field;
+  if (field < 0 || field >= FDataSet->FieldCount()) return false;
+  const TFieldInfo f = FDataSet->Field(field);
+  return f.IsNumeric() && !f.Data().onSetText;
+}
+
+QVariant TVXDBGrid::TypedNumber(int column, const QString& text) const {
+  const TColumn& col = FColumns[column];
+  return pk::data::typedNumber(FDataSet->Field(col.Field).Data(), text, col.Title);
+}
+
+bool TVXDBGrid::CommitEditor() {
+  QWidget* editor = FEditor;
+  if (state() != QAbstractItemView::EditingState || !editor) return true;
+  commitData(editor);
+  if (FRefused == editor) {
+    FRefused = nullptr;
+    editor->setFocus();
+    return false;
+  }
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
+}
+
+void TVXDBGrid::commitData(QWidget* editor) {
+  // The refusal's box took the focus from the cell: that is no leaving of it.
+  if (FTelling) return;
+  FRefused = nullptr;
+  QString why;
+  try {
+    why = static_cast<TGridDelegate*>(itemDelegate())->Refusal(editor);
+    if (why.isEmpty()) QTableView::commitData(editor);
+  } catch (const std::exception& e) {
+    why = QString::fromUtf8(e.what());
+  }
+  if (why.isEmpty()) return;
+  // Refused (a number or a date the column cannot take, a value the field's rules refuse): the cell
+  // stays open with what was typed, to be corrected or given up with Escape. One click leaves the cell
+  // twice (its focus, then the current cell): told once.
+  FRefused = editor;
+  if (FToldEditor == editor) return;
+  FTelling = true;
+  QMessageBox::warning(window(), QStringLiteral("Aviso"), why);
+  FTelling = false;
+  FToldEditor = editor;
+  QTimer::singleShot(0, this, [this] { FToldEditor = nullptr; });
+}
+
+void TVXDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (FTelling) return;
+  if (editor && editor == FRefused) {
+    FRefused = nullptr;
+    FKept = editor;
+    editor->setFocus();
+    return;
+  }
+  QTableView::closeEditor(editor, hint);
+}
+
 void TVXDBGrid::SyncFromDataSet() {
   if (FSyncing) return;
   FSyncing = true;
@@ -649,7 +707,17 @@ void TVXDBGrid::SyncFromDataSet() {
 }
 
 void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  FKept = nullptr;
   QTableView::currentChanged(current, previous);
+  if (QWidget* kept = FKept; kept && !FSyncing && previous.isValid()) {
+    // The cell left holds a refused value: the grid stays on it, its text as typed.
+    FKept = nullptr;
+    FSyncing = true;
+    setCurrentIndex(previous);
+    FSyncing = false;
+    kept->setFocus();
+    return;
+  }
   if (!FSyncing && FDataSet && FDataSet->Active() && current.isValid() && current.row() != CurrentRow()) {
     FSyncing = true;
     try {

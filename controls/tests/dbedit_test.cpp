@@ -26,8 +26,15 @@ TEST(DBEdit, LeavingWithATextTheFieldRefusesWarnsAndKeepsIt) {
     int scale = 0;  // decimals the column keeps (a NUMERIC's)
   };
   const QList<Case> cases = {
-      {QMetaType::Int, "", "12a", "12a", "'12a' não é um número inteiro válido.", "12", 12},
-      {QMetaType::Double, "", "1,2,3", "1,2,3", "'1,2,3' não é um valor numérico válido.", "1,5", 1.5},
+      {QMetaType::Int, "", "12a", "12a", "\"12a\" não é um valor válido para o campo \"VALOR\". Informe um número inteiro.",
+       "12", 12},
+      {QMetaType::Double, "", "1,2,3", "1,2,3",
+       "\"1,2,3\" não é um valor válido para o campo \"VALOR\". Informe um número, como 1.234,56.", "1,5", 1.5},
+      // A thousands dot in a value of two decimals would be three decimals: refused, never 1,50.
+      {QMetaType::Double, "", "1.500", "1.500",
+       "O campo \"VALOR\" guarda no máximo 2 casas decimais: \"1.500\" não foi gravado. Informe o valor com até 2 casas "
+       "decimais.",
+       "1.500,00", 1500.0, 2},
       // Stored, it would be rounded without a word.
       {QMetaType::Double, "", "0,005", "0,005",
        "O campo \"VALOR\" guarda no máximo 2 casas decimais: \"0,005\" não foi gravado. Informe o valor com até 2 casas "

@@ -8,8 +8,9 @@
 #include "pk/data/connection.h"
 #include "pk/db/testdb.h"
 #include "pk/abort.h"
+#include "pk/format.h"
 
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -203,25 +204,77 @@ TEST_F(GridTest, EllipsisButtonLeavesTheValueVisible) {
   EXPECT_GT(ink, 0) << "the current row's code is hidden under the ellipsis button";
 }
 
-// A decimal column takes every decimal its display format shows: a quantity typed as 1,255 in a
-// "0.000" column is stored as 1.255, not cut to 1.25.
-TEST_F(GridTest, DecimalEditorTakesTheFormatsDecimals) {
+// A number typed into a cell is read as every number typed: "," or "." alone is the decimal
+// separator, with both the last one is. A quantity column shown "0.000" takes three decimals typed (a
+// spin box cut the third); more, or a thousands dot that would become decimals in a column of two, is
+// refused naming the column, and the cell stays open with what was typed until it is corrected or
+// given up with Escape; the value stays as it was meanwhile.
+TEST_F(GridTest, ANumberTypedIntoACellIsReadAsEveryNumberTyped) {
   Fill(2);
   auto ds = MakeSet();
-  ds->FieldRef(ds->FindField("VL")).SetDisplayFormat(",0.000");
   TVXDBGrid g;
   g.SetOptions(g.Options() | dgEditing);
   Show(g, ds.get());
-  const QModelIndex idx = g.model()->index(0, 2);
-  g.setCurrentIndex(idx);
-  g.edit(idx);
-  QCoreApplication::processEvents();
-  auto* box = g.viewport()->findChild<QDoubleSpinBox*>();
-  ASSERT_NE(box, nullptr);
-  box->setValue(1.255);  // what the user typed
-  QTest::keyClick(box, Qt::Key_Return);
-  QCoreApplication::processEvents();
-  EXPECT_DOUBLE_EQ(ds->Value(ds->FindField("VL")).toDouble(), 1.255);
+  ASSERT_TRUE(pk::qttest::activate(&g));
+  pk::qttest::MessageBoxRecorder boxes(QMessageBox::Ok);
+  const int vl = ds->FindField("VL");
+  auto refusal = [](const char* typed, int keeps) {
+    return QStringLiteral("O campo \"Valor\" guarda no máximo %1 casas decimais: \"%2\" não foi gravado. Informe o valor "
+                          "com até %1 casas decimais.")
+        .arg(keeps)
+        .arg(QLatin1String(typed));
+  };
+  const struct {
+    const char* format;
+    const char* typed;
+    double stored;       // the value the row keeps
+    int refusedAt = -1;  // decimals the refusal names; -1: taken
+  } cases[] = {
+      {",0.000", "1,255", 1.255},  {",0.000", "1,2555", 1.255, 3},  {",0.00", "1.500", 1.255, 2},
+      {",0.00", "1.500,00", 1500}, {",0.00", "1,5", 1.5},           {",0.00", "-3", -3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ds->FieldRef(vl).SetDisplayFormat(QLatin1String(c.format));
+    boxes.clear();
+    // The cell chosen by a click, the number typed over it (the first key opens it), Enter.
+    const QRect cell = g.visualRect(g.model()->index(0, 2));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(g.currentIndex(), g.model()->index(0, 2));
+    ASSERT_TRUE(pk::qttest::typeKeys(QLatin1String(c.typed)));
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QLatin1String(c.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // (the cell is committed once the key is over)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible() || !boxes.isEmpty(); }));
+    if (c.refusedAt < 0) {
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+    } else {
+      EXPECT_EQ(boxes.texts(), QStringList{refusal(c.typed, c.refusedAt)});
+      ASSERT_TRUE(pk::qttest::activate(&g));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }));
+      EXPECT_EQ(editor->text(), QLatin1String(c.typed));
+      EXPECT_TRUE(editor->isVisible());
+      // Left for the other line: refused again, and the grid stays on the cell.
+      boxes.clear();
+      QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(1, 1)).center());
+      EXPECT_EQ(boxes.texts(), QStringList{refusal(c.typed, c.refusedAt)});
+      EXPECT_EQ(g.currentIndex(), g.model()->index(0, 2));
+      EXPECT_EQ(ds->RecNo(), 1);
+      ASSERT_TRUE(pk::qttest::activate(&g));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }));
+      QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    EXPECT_DOUBLE_EQ(ds->Value(vl).toDouble(), c.stored);
+    // Shown as the column shows it.
+    EXPECT_EQ(g.model()->index(0, 2).data().toString(), pk::format::formatFloat(QLatin1String(c.format), c.stored));
+  }
+  // The line, saved, keeps the last number typed.
+  ds->Post();
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("SELECT VL FROM GRID_T WHERE ID = 1") && q.next());
+  EXPECT_DOUBLE_EQ(q.value(0).toDouble(), -3);
 }
 
 // A new line shows below the stored ones (they stay in view); leaving it or Escape drops it while

@@ -67,7 +67,9 @@ void TCampo::Ligar(QObject* receptor) {
 
 bool TCampo::Gravar(const QString& texto) {
   if (!Ativo()) return true;
-  bool gravado = false;
+  // The box of a refusal takes the focus from the field, which would write (and refuse) again.
+  if (FRecusando) return false;
+  QString recusa;
   try {
     pk::data::DataSet& ds = FDs->DataSet();
     if (ds.state() == pk::data::State::Browse) FDs->Edit();
@@ -75,19 +77,23 @@ bool TCampo::Gravar(const QString& texto) {
     // Through the adapter once more, so it knows the row was changed (the rules give the same).
     const int i = FDs->FindField(FCampo);
     FDs->SetValue(i, ds.value(i));
-    gravado = true;
   } catch (const pk::data::InvalidValueError& e) {
     // Named as the window labels it, not by its column.
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::invalidValueMessage(Rotulo(), e.text(), e.type()));
+    recusa = pk::data::invalidValueMessage(Rotulo(), e.text(), e.type());
   } catch (const pk::data::MoreDecimalsError& e) {
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale()));
+    recusa = pk::data::moreDecimalsMessage(Rotulo(), e.text(), e.scale());
   } catch (const pk::data::TooLongError& e) {
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), pk::data::tooLongMessage(Rotulo(), e.size(), e.length()));
+    recusa = pk::data::tooLongMessage(Rotulo(), e.size(), e.length());
   } catch (const std::exception& e) {
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+    recusa = QString::fromUtf8(e.what());
+  }
+  if (!recusa.isEmpty()) {
+    FRecusando = true;
+    QMessageBox::critical(Widget(), QStringLiteral("Erro"), recusa);
+    FRecusando = false;
   }
   Q_EMIT FDs->DataChanged();
-  return gravado;
+  return recusa.isEmpty();
 }
 
 // -------------------------------------------------------------------------------------------------

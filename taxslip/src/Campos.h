@@ -67,6 +67,7 @@ class TCampo {
   QString FCampo;
   QString FRotulo;
   bool FCarregando = false;
+  bool FRecusando = false;  // a refusal's box is up
 };
 
 class TEditCampo : public QLineEdit, public TCampo {

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "DM1.h"
+#include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "pk/ini.h"
 #include "shared/Funcoes.h"
 #include "vx/DateEdit.h"
@@ -357,11 +359,28 @@ void TFrmPesqNotas::Pesquisar() {
         QMessageBox::warning(this, QStringLiteral("Aviso"), QString::fromUtf8(e.what()));
         return;
       }
+  // The numbers read as every number typed; "1.500" (which the box lets through) is refused in words,
+  // where it searched from 0.
+  int limites[2] = {0, 0};
+  const std::pair<QLineEdit*, const char*> caixas[] = {{FDe, "De"}, {FAte, "Até"}};
+  for (int i = 0; i < 2; ++i) {
+    const pk::format::TypedNumber n = pk::format::readTypedNumber(caixas[i].first->text(), 0);
+    if (n.reading == pk::format::TypedNumber::Empty) continue;
+    bool ok = n.ok();
+    limites[i] = ok ? n.plain.toInt(&ok) : 0;
+    if (!ok) {
+      QMessageBox::warning(this, QStringLiteral("Aviso"),
+                           pk::data::invalidValueMessage(QString::fromUtf8(caixas[i].second), caixas[i].first->text(),
+                                                         QMetaType::Int));
+      caixas[i].first->setFocus();
+      return;
+    }
+  }
   FPesquisa->Close();
   FPesquisa->SetParam("CD_EMP", FEmpresa);
   FPesquisa->SetParam("TP_PSQ", FRps->isChecked() ? "R" : FNumero->isChecked() ? "N" : "E");
-  FPesquisa->SetParam("NR_INI", FDe->text().toInt());
-  FPesquisa->SetParam("NR_FIN", FAte->text().toInt());
+  FPesquisa->SetParam("NR_INI", limites[0]);
+  FPesquisa->SetParam("NR_FIN", limites[1]);
   FPesquisa->SetParam("DT_INI", FDataDe->date());
   FPesquisa->SetParam("DT_FIN", FDataAte->date());
   FPesquisa->Open();

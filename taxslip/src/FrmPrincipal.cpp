@@ -777,6 +777,9 @@ bool TFrmPrincipal::Perguntar(const QString& pergunta, QMessageBox::StandardButt
 }
 
 bool TFrmPrincipal::ConfirmarDigitacao() {
+  // A list's cell still open is written as leaving it would; refused, it stays open with what was typed.
+  for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag})
+    if (!g->CommitEditor()) return false;
   for (TCampo* c : std::as_const(FCampos)) {
     bool aceito = true;
     if (auto* e = dynamic_cast<TEditCampo*>(c)) aceito = e->Confirmar();

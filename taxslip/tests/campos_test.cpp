@@ -95,9 +95,10 @@ TEST_F(CamposTest, TotalsTypedAfterAClickAreKeptAsTyped) {
   for (const auto& [coluna, v] : guardados) EXPECT_DOUBLE_EQ(Coluna(nota, coluna, cod), v) << coluna;
 }
 
-// A value with more decimals than its column keeps is refused naming the field as the window labels
-// it; the field keeps what was typed (never the old value put back over it) and the note is not saved
-// until it is put right.
+// A number is read as every number typed: "," or "." is the decimal separator, so "1.500" in a value
+// of two decimals is refused naming the field as the window labels it (it was stored 1,50 without a
+// word), as "0,005" is; the field keeps what was typed (never the old value put back over it) and the
+// note is not saved until it is put right. "1.500,00" is 1.500,00 and "1,5" is 1,50.
 TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
@@ -106,34 +107,45 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   QLineEdit* irrf = Edit(w->Campo(QStringLiteral("NR_VLR_IRF")));
   QLineEdit* inss = Edit(w->Campo(QStringLiteral("NR_VLR_INS")));
   ASSERT_TRUE(irrf && inss);
+  const auto recusa = [](const char* rotulo, const char* digitado) {
+    return QStringLiteral("O campo \"%1\" guarda no máximo 2 casas decimais: \"%2\" não foi gravado. Informe o valor com "
+                          "até 2 casas decimais.")
+        .arg(QString::fromUtf8(rotulo), QLatin1String(digitado));
+  };
   Clicar(irrf);
   QTest::keyClicks(irrf, QStringLiteral("0,005"));
   // Left with a click on another value: the box, then the window back with the focus in that value.
   QTest::mouseClick(inss, Qt::LeftButton);
-  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
-                                                       "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  EXPECT_EQ(caixas.texts(), QStringList{recusa("Valor IRRF", "0,005")});
   EXPECT_EQ(irrf->text(), QStringLiteral("0,005"));
   ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
   ASSERT_TRUE(QTest::qWaitFor([&] { return inss->hasFocus(); }, 10000));
   EXPECT_EQ(inss->selectedText(), inss->text());
-  // Four decimals that end in zeros are two.
-  QTest::keyClicks(inss, QStringLiteral("1,2500"));
-  caixas.clear();
+  QTest::keyClicks(inss, QStringLiteral("1,5"));
   // Saving tells the refusal again, saves nothing and shows the field, its value selected to be typed over.
+  caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
-  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor IRRF\" guarda no máximo 2 casas decimais: "
-                                                       "\"0,005\" não foi gravado. Informe o valor com até 2 casas decimais.")});
+  EXPECT_EQ(caixas.texts(), QStringList{recusa("Valor IRRF", "0,005")});
   EXPECT_TRUE(w->isVisible());
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 0);
   ASSERT_TRUE(pk::qttest::activate(w.get()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return irrf->hasFocus(); }, 10000));
   EXPECT_EQ(irrf->selectedText(), QStringLiteral("0,005"));
-  QTest::keyClicks(irrf, QStringLiteral("0,01"));
+  // A thousands dot typed in a retention is refused the same.
+  QTest::keyClicks(irrf, QStringLiteral("1.500"));
+  caixas.clear();
+  QTest::keyClick(irrf, Qt::Key_Return);
+  EXPECT_EQ(caixas.texts(), QStringList{recusa("Valor IRRF", "1.500")});
+  EXPECT_EQ(irrf->text(), QStringLiteral("1.500"));
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  Clicar(irrf);
+  QTest::keyClick(irrf, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(irrf, QStringLiteral("1.500,00"));
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 0.01);
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.25);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 1500);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.5);
 }
 
 // A refused value left with Tab: the focus went on to the next field while the box was up. Clicked
@@ -162,10 +174,11 @@ TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick
   QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
   QTest::keyClicks(desconto, QStringLiteral(",5"));
   EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
-  // The refused value is still typed in its field: put right there, the note is saved.
+  // The refused value is still typed in its field: corrected by one key, the note is saved.
   EXPECT_EQ(inss->text(), QStringLiteral("1,234"));
-  Clicar(inss);
-  QTest::keyClicks(inss, QStringLiteral("1,23"));
+  QTest::mouseClick(inss, Qt::LeftButton, {}, QPoint(inss->width() - 4, inss->height() / 2));
+  QTest::keyClick(inss, Qt::Key_End);
+  QTest::keyClick(inss, Qt::Key_Backspace);
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});

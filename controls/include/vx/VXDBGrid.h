@@ -160,6 +160,9 @@ class TVXDBGrid : public QTableView {
   bool TakesEscape() const;
   // The row being painted while OnGetTextColor runs (the data set's current record stays put).
   int PaintingRow() const { return FPaintingRow; }
+  // Stores what the open cell editor holds, as leaving the cell would: false when it is refused (the
+  // user was told, the cell stays open with what was typed). A window calls it before saving.
+  bool CommitEditor();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -171,6 +174,9 @@ class TVXDBGrid : public QTableView {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // A cell's value refused when the cell is left keeps the cell open with what was typed.
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   friend class TGridDelegate;
@@ -184,6 +190,11 @@ class TVXDBGrid : public QTableView {
   void ApplyColumns();
   void ResolveFields();
   void SetMark(int row, bool checked);
+  // A column of a number typed as text (a numeric field without a text conversion of its own).
+  bool NumberColumn(int column) const;
+  // The value of a number typed into a cell of `column` (null when blank); a text that is none, or
+  // has more decimals than its field keeps, throws worded with the column's title.
+  QVariant TypedNumber(int column, const QString& text) const;
 
   QPointer<TDataSetIntf> FDataSet;
   TGridModel* FModel;
@@ -191,6 +202,11 @@ class TVXDBGrid : public QTableView {
   TGridOptions FOptions;
   bool FReadOnly = false;
   bool FSyncing = false;
+  bool FTelling = false;        // a refusal's box is up
+  QPointer<QWidget> FRefused;   // the editor whose value was just refused
+  QPointer<QWidget> FKept;      // the editor kept open after a refusal
+  QPointer<QWidget> FEditor;    // the cell editor made last
+  QPointer<QWidget> FToldEditor;  // refused and told during the event being handled
   QColor FColor = Qt::white;
   bool FDefaultHighlight = true;
   bool FShowZebraLines = true;

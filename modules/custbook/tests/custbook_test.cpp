@@ -472,6 +472,14 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   dlg->EValor1->setText("ABC");
   EXPECT_THROW(dlg->EValorExit(dlg->EValor1), std::exception);
   EXPECT_EQ(dlg->EValor1->text(), "ABC");
+  // Read as every number typed: a thousands dot in a number of no decimals is refused naming the
+  // field (it was read as 1500 here, as 1,5 elsewhere), and no condition is added.
+  const QString caption = dlg->LstCampos->item(int(dlg->LstFields().indexOf("NR_CSA")))->text();
+  add("NR_CSA", "Maior", "1.500");
+  EXPECT_EQ(lastBox(), QStringLiteral("Erro: \"1.500\" não é um valor válido para o campo \"%1\". Informe um número inteiro.")
+                           .arg(caption));
+  EXPECT_EQ(dlg->LstFiltros->count(), 0);
+  EXPECT_EQ(dlg->EValor1->text(), "1.500");
 
   // "Limpar" removes every condition and closes the list's query.
   add("NR_CSA", "Maior", "500");

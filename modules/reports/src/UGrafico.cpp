@@ -80,11 +80,6 @@ bool isTemporalType(QMetaType::Type t) {
   return t == QMetaType::QDate || t == QMetaType::QTime || t == QMetaType::QDateTime;
 }
 
-double decimalOf(const QString& text) {
-  QString t = text.trimmed();
-  if (t.contains(u',')) t.remove(u'.').replace(u',', u'.');
-  return t.toDouble();
-}
 QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 QTime timeOf(const QString& text) {
   QTime t = QTime::fromString(text.trimmed(), QStringLiteral("hh:mm:ss"));
@@ -296,8 +291,9 @@ void TFrmGraficoPreview::LoadFilters() {
         break;
       case K::Decimal:
         f.DataType = 1;
-        f.ValueStart = decimalOf(v.ValorIni);
-        f.ValueEnd = decimalOf(v.ValorFin);
+        // As the launcher wrote them (and printjob reads them).
+        f.ValueStart = pk::format::textToFloat(v.ValorIni, nullptr);
+        f.ValueEnd = pk::format::textToFloat(v.ValorFin, nullptr);
         break;
       case K::Data:
         f.DataType = 2;

@@ -2,6 +2,7 @@
 
 #include "pk/data/connection.h"
 #include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "pk/ReportFiles.h"
 #include "vx/DateEdit.h"
 #include "vx/User.h"
@@ -31,21 +32,24 @@ constexpr int kWidth = 445;
 
 QString rowName(const char* stem, int n) { return QString::fromLatin1(stem) + QString::number(n); }
 
-double parseDecimal(const QString& text) {
-  if (text.trimmed().isEmpty()) return 0;
-  bool ok = false;
-  QString t = text.trimmed();
-  t.replace(u',', u'.');
-  const double v = t.toDouble(&ok);
-  if (!ok) throw std::runtime_error(("'" + text + "' is not a valid floating point value").toStdString());
-  return v;
+// A number typed into a filter, read as every number typed is ("," or "." the decimal separator);
+// a text that is no number is refused naming the filter. A blank input is 0.
+pk::format::TypedNumber typedFilterNumber(const QString& text, const QString& caption, bool decimal) {
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(text, decimal ? -1 : 0);
+  if (n.reading != pk::format::TypedNumber::Empty && !n.ok())
+    throw std::runtime_error(
+        pk::data::invalidValueMessage(caption, text, decimal ? QMetaType::Double : QMetaType::LongLong).toStdString());
+  return n;
 }
 
-qint64 parseInteger(const QString& text) {
-  if (text.trimmed().isEmpty()) return 0;
+double parseDecimal(const QString& text, const QString& caption) { return typedFilterNumber(text, caption, true).value; }
+
+qint64 parseInteger(const QString& text, const QString& caption) {
+  const pk::format::TypedNumber n = typedFilterNumber(text, caption, false);
+  if (!n.ok()) return 0;
   bool ok = false;
-  const qint64 v = text.trimmed().toLongLong(&ok);
-  if (!ok) throw std::runtime_error(("'" + text + "' is not a valid integer value").toStdString());
+  const qint64 v = n.plain.toLongLong(&ok);
+  if (!ok) throw std::runtime_error(pk::data::invalidValueMessage(caption, text, QMetaType::LongLong).toStdString());
   return v;
 }
 
@@ -421,13 +425,13 @@ QCheckBox* TFrmRelatorio::DateCheck(int index) const { return FDateChecks.at(std
 qint64 TFrmRelatorio::GetIntFilterValue(const QString& name) const {
   const int i = FindFilter(name);
   auto* edit = i >= 0 ? qobject_cast<QLineEdit*>(FirstFields[i]) : nullptr;
-  return edit ? parseInteger(edit->text()) : 0;
+  return edit ? parseInteger(edit->text(), FReport->GetFilter(i)->Caption()) : 0;
 }
 
 double TFrmRelatorio::GetDecFilterValue(const QString& name) const {
   const int i = FindFilter(name);
   auto* edit = i >= 0 ? qobject_cast<QLineEdit*>(FirstFields[i]) : nullptr;
-  return edit ? parseDecimal(edit->text()) : 0;
+  return edit ? parseDecimal(edit->text(), FReport->GetFilter(i)->Caption()) : 0;
 }
 
 QDate TFrmRelatorio::GetDateFilterValue(const QString& name) const {
@@ -548,14 +552,14 @@ void TFrmRelatorio::SetFilters() {
     switch (f.FilterType()) {
       case UReport::fitInteger:
         if (!text(start).isEmpty() || (f.Ranged() && !text(end).isEmpty())) {
-          f.SetStartValueAsInteger(parseInteger(text(start)));
-          if (f.Ranged()) f.SetEndValueAsInteger(parseInteger(text(end)));
+          f.SetStartValueAsInteger(parseInteger(text(start), f.Caption()));
+          if (f.Ranged()) f.SetEndValueAsInteger(parseInteger(text(end), f.Caption()));
         }
         break;
       case UReport::fitNumeric:
         if (!text(start).isEmpty() || (f.Ranged() && !text(end).isEmpty())) {
-          f.SetStartValueAsFloat(parseDecimal(text(start)));
-          if (f.Ranged()) f.SetEndValueAsFloat(parseDecimal(text(end)));
+          f.SetStartValueAsFloat(parseDecimal(text(start), f.Caption()));
+          if (f.Ranged()) f.SetEndValueAsFloat(parseDecimal(text(end), f.Caption()));
         }
         break;
       case UReport::fitDate:

@@ -210,6 +210,39 @@ TEST_F(Dialogs, EveryFilterKindReachesTheLauncher) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A number typed into a filter is read as every number typed: "." or "," typed is the decimal separator
+// ("1.500" shows and runs as 1,5); a text that is no number is refused in words naming the filter, and
+// the report does not run with it.
+TEST_F(Dialogs, ANumberFilterIsReadAsEveryNumberTyped) {
+  ASSERT_TRUE(QFile::copy(PK_ARGV_STUB, prog + "/printjob"));
+  write("Reports/numeros.zqd",
+        "[INFORMACOES]\r\nTipo=F\r\nDescricaoRel=Numeros\r\n[DATASETS]\r\nCount=1\r\n[FILTERS]\r\nCount=2\r\n"
+        "[FILTER001]\r\nName=Qtd\r\nDescription=Quantidade\r\nDataType=Inteiro\r\n"
+        "[FILTER002]\r\nName=Valor\r\nDescription=Valor\r\nDataType=Decimal\r\n");
+  auto* d = Open<TFrmRelatorio>("numeros");
+  ASSERT_TRUE(d) << boxes.lastText().toStdString();
+  ASSERT_TRUE(pk::qttest::activate(d));
+  auto* valor = qobject_cast<QLineEdit*>(d->FirstField(1));
+  ASSERT_TRUE(valor);
+  const auto typed = [&](const char* keys) {
+    QTest::mouseClick(valor, Qt::LeftButton);
+    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valor, QLatin1String(keys));
+    boxes.clear();
+    d->Button1->click();
+    return pk::IniFile((prog + "/Reports/numeros.rfv").toStdString()).readString("FILTER002", "ValorIni");
+  };
+  EXPECT_EQ(typed("1.500"), "1,5");
+  EXPECT_EQ(valor->text(), "1,500");
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+  EXPECT_EQ(typed("1,2,3"), "1,5");
+  EXPECT_EQ(boxes.lastText(), "\"1,2,3\" não é um valor válido para o campo \"Valor\". Informe um número, como 1.234,56.");
+  EXPECT_EQ(valor->text(), "1,2,3");
+  EXPECT_EQ(typed("1500,25"), "1500,25");
+  QTest::keyClick(d->Button2, Qt::Key_Space);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A date typed as the user types it: after a click on its day, or over the whole date selected, the
 // digits make the date the report gets (they were ignored); a date no report can mean is refused.
 TEST_F(Dialogs, ADateTypedAfterAClickIsTheDateTheReportGets) {

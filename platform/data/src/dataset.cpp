@@ -17,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -502,18 +503,41 @@ QString notAValueMessage(const QString& caption, const QString& text, int type) 
   return QStringLiteral("\"%1\" não é um valor válido para o campo \"%2\".%3").arg(text.trimmed(), caption, form);
 }
 
-bool hasMoreDecimalsThan(const QString& text, int scale) {
-  if (scale <= 0) return false;
-  QString t = text.trimmed();
-  // As convertText reads it: with a comma, the comma is the decimal separator and dots group.
-  if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+int typedDecimals(const Field& f) {
+  switch (f.type) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const int shown = pk::format::formatDecimals(f.displayFormat);
+      if (f.scale > 0) return shown >= 0 ? std::min(f.scale, shown) : f.scale;
+      return shown;
+    }
+    default:
+      return 0;
+  }
+}
+
+QVariant typedNumber(const Field& f, const QString& text, const QString& caption) {
+  const int decimals = typedDecimals(f);
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(text, decimals);
+  const bool integer = f.type != QMetaType::Double && f.type != QMetaType::Float;
+  switch (n.reading) {
+    case pk::format::TypedNumber::Empty:
+      return {};
+    case pk::format::TypedNumber::NotANumber:
+      throw InvalidValueError(caption, text, f.type);
+    case pk::format::TypedNumber::TooManyDecimals:
+      if (integer) throw InvalidValueError(caption, text, f.type);
+      throw MoreDecimalsError(caption, text, decimals);
+    case pk::format::TypedNumber::Number:
+      break;
+  }
+  if (!integer) return n.value;
   bool ok = false;
-  t.toDouble(&ok);
-  const qsizetype point = t.indexOf(QLatin1Char('.'));
-  if (!ok || point < 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return false;
-  qsizetype end = t.size();
-  while (end > point + 1 && t[end - 1] == QLatin1Char('0')) --end;
-  return end - point - 1 > scale;
+  const qlonglong whole = n.plain.toLongLong(&ok);
+  const bool wide = f.type == QMetaType::LongLong || f.type == QMetaType::ULongLong;
+  if (!ok || (!wide && (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())))
+    throw InvalidValueError(caption, text, f.type);
+  return wide ? QVariant(whole) : QVariant(static_cast<int>(whole));
 }
 
 QString moreDecimalsMessage(const QString& caption, const QString& text, int scale) {
@@ -600,28 +624,10 @@ QVariant DataSet::convertText(const Field& f, const QString& text) const {
     case QMetaType::Short:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: {
-      bool ok = false;
-      QString digits = t;
-      digits.remove(QLatin1Char('.'));
-      const qlonglong n = digits.toLongLong(&ok);
-      if (!ok) throw bad();
-      return f.type == QMetaType::LongLong || f.type == QMetaType::ULongLong ? QVariant(n) : QVariant(static_cast<int>(n));
-    }
+    case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float: {
-      // "1.234,56" and "1234,56" (Brazilian), "1234.56" (plain)
-      QString s = t;
-      if (s.contains(QLatin1Char(','))) {
-        s.remove(QLatin1Char('.'));
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-      }
-      bool ok = false;
-      const double d = s.toDouble(&ok);
-      if (!ok) throw bad();
-      if (hasMoreDecimalsThan(t, f.scale)) throw MoreDecimalsError(f.caption(), text, f.scale);
-      return d;
-    }
+    case QMetaType::Float:
+      return typedNumber(f, text, f.caption());
     case QMetaType::QDate:
     case QMetaType::QDateTime: {
       // Typed: the one reading of typed dates (a day the month lacks is refused, never moved).

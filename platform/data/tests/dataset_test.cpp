@@ -256,8 +256,7 @@ TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
     QVariant stored;
   } good[] = {
       {"TF_ATV", "NÃO", QStringLiteral("N")},   {"TF_ATV", "sim", QStringLiteral("S")},
-      {"VL", "1.234,56", 1234.56},              {"VL", "1,23450", 1.2345},
-      {"VL", "0.5", 0.5},
+      {"VL", "1.234,56", 1234.56},              {"VL", "0.5", 0.5},
       {"DT", "01/03/2024", QDate(2024, 3, 1)},  {"DH", "02/03/2024 08:05", QDateTime(QDate(2024, 3, 2), QTime(8, 5))},
       {"ID", "7", 7},                           {"NM", "", QVariant()},
   };
@@ -265,18 +264,33 @@ TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
     ds.setText(c.field, QString::fromUtf8(c.text));
     EXPECT_EQ(ds.value(c.field), c.stored) << c.field << " " << c.text;
   }
-  for (const auto& [field, text] : {std::pair{"TF_ATV", "TALVEZ"}, {"VL", "12a"}, {"DT", "31/02/2024"}, {"ID", "1,5"}})
+  for (const auto& [field, text] :
+       {std::pair{"TF_ATV", "TALVEZ"}, {"VL", "12a"}, {"DT", "31/02/2024"}, {"ID", "1,5"}, {"ID", "1.500"}})
     EXPECT_THROW(ds.setText(field, text), DataError) << field << " " << text;
   EXPECT_EQ(ds.value("DT").toDate(), QDate(2024, 3, 1));  // a refused text keeps the old value
-  // More decimals than the column keeps would be rounded by the database: refused, in the user's words.
-  try {
-    ds.setText("VL", QStringLiteral("0,00005"));
-    ADD_FAILURE() << "0,00005 taken";
-  } catch (const pk::data::MoreDecimalsError& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O campo \"VL\" guarda no máximo 4 casas decimais: \"0,00005\" não "
-                                                          "foi gravado. Informe o valor com até 4 casas decimais."));
+  // More decimals than the column keeps would be rounded by the database, and more than it shows
+  // would be used other than shown: refused, in the user's words, whatever the decimals are.
+  const struct {
+    const char* format;
+    const char* text;
+    int keeps;
+  } refused[] = {{",0.00", "1,2345", 2}, {",0.00", "1.500", 2}, {"", "0,00005", 4}, {"", "1,23450", 4}};
+  for (const auto& r : refused) {
+    ds.field("VL")->displayFormat = QLatin1String(r.format);
+    try {
+      ds.setText("VL", QLatin1String(r.text));
+      ADD_FAILURE() << r.text << " taken";
+    } catch (const pk::data::MoreDecimalsError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                QStringLiteral("O campo \"VL\" guarda no máximo %1 casas decimais: \"%2\" não foi gravado. Informe o "
+                               "valor com até %1 casas decimais.")
+                    .arg(r.keeps)
+                    .arg(QLatin1String(r.text)));
+    }
   }
   EXPECT_EQ(ds.value("VL"), QVariant(0.5));
+  ds.setText("VL", QStringLiteral("1,2345"));  // shown with four, as the column keeps
+  EXPECT_EQ(ds.value("VL"), QVariant(1.2345));
 
   // Validation may change a value or refuse it.
   ds.field("NM")->onValidate = [](DataSet&, const pk::data::Field&, QVariant& v) {
@@ -293,7 +307,7 @@ TEST_F(DataSetTest, TextEventsConversionsAndValidation) {
   ASSERT_TRUE(q.exec("SELECT TF_ATV, NM, VL FROM TIPOS") && q.next());
   EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("S"));
   EXPECT_EQ(q.value(1).toString(), QStringLiteral("JOÃO"));
-  EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 1.2345);
 }
 
 TEST_F(DataSetTest, AJoinedColumnIsShownButNeverWritten) {

@@ -1,5 +1,6 @@
 #include "pk/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -221,6 +222,69 @@ double textToFloat(const QString& text, bool* ok, const FormatSettings& fs) {
   double v = t.toDouble(&good);
   if (ok) *ok = good;
   return good ? v : 0;
+}
+
+TypedNumber readTypedNumber(const QString& text, int decimals) {
+  TypedNumber n;
+  QString t = text.trimmed();
+  if (t.isEmpty()) return n;
+  n.reading = TypedNumber::NotANumber;
+  bool negative = false;
+  if (t.front() == u'-' || t.front() == u'+') {
+    negative = t.front() == u'-';
+    t.remove(0, 1);
+  }
+  const qsizetype last = std::max(t.lastIndexOf(u','), t.lastIndexOf(u'.'));
+  const QString whole = last < 0 ? t : t.left(last);
+  const QString fraction = last < 0 ? QString() : t.mid(last + 1);
+  const QChar point = last < 0 ? QChar() : t[last];
+  // The whole part: digits, or groups of three after the first, split by the separator that is not
+  // the decimal one.
+  QString digits;
+  const QStringList groups = whole.split(point == u',' ? u'.' : u',');
+  for (qsizetype i = 0; i < groups.size(); ++i) {
+    const QString& g = groups[i];
+    const bool sized = groups.size() == 1 || (i == 0 ? g.size() >= 1 && g.size() <= 3 : g.size() == 3);
+    if (!sized && !(groups.size() == 1 && g.isEmpty())) return n;
+    for (QChar c : g)
+      if (c < u'0' || c > u'9') return n;
+    digits += g;
+  }
+  for (QChar c : fraction)
+    if (c < u'0' || c > u'9') return n;
+  if (digits.isEmpty() && fraction.isEmpty()) return n;
+  n.plain = (negative ? QStringLiteral("-") : QString()) + (digits.isEmpty() ? QStringLiteral("0") : digits);
+  if (!fraction.isEmpty()) n.plain += u'.' + fraction;
+  bool good = false;
+  n.value = n.plain.toDouble(&good);
+  if (!good || !std::isfinite(n.value)) return n;
+  n.decimals = int(fraction.size());
+  n.reading = decimals >= 0 && n.decimals > decimals ? TypedNumber::TooManyDecimals : TypedNumber::Number;
+  return n;
+}
+
+int formatDecimals(const QString& pattern) {
+  const QString section = splitSections(pattern).value(0);
+  bool placeholder = false;
+  int shown = 0;
+  bool inDecimals = false;
+  QChar quote;
+  for (QChar c : section) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+      continue;
+    }
+    const bool digit = c == u'0' || c == u'#';
+    placeholder = placeholder || digit;
+    if (c == u'.' && !inDecimals) inDecimals = true;
+    else if (inDecimals && digit) ++shown;
+    else if (inDecimals && placeholder && c != u',') break;
+  }
+  return placeholder ? shown : -1;
 }
 
 QDate textToDate(const QString& text, const FormatSettings& fs) {

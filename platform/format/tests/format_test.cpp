@@ -51,6 +51,69 @@ TEST(Format, DatesAndValues) {
   EXPECT_EQ(textToTime("10:30"), QTime(10, 30));
 }
 
+// A number typed by the user, in a field that keeps two decimals unless the row says otherwise.
+TEST(Format, TypedNumbersAreReadOneWay) {
+  using R = TypedNumber::Reading;
+  const struct {
+    const char* typed;
+    int decimals;
+    R reading;
+    double value;
+  } cases[] = {
+      {"1.500", 2, R::TooManyDecimals, 1.5},  // a thousands dot is never cents
+      {"1,500", 2, R::TooManyDecimals, 1.5},
+      {"1.500", 3, R::Number, 1.5},           // "." alone is the decimal separator
+      {"1.500", -1, R::Number, 1.5},
+      {"1.500,00", 2, R::Number, 1500},
+      {"1,5", 2, R::Number, 1.5},
+      {"1.5", 2, R::Number, 1.5},
+      {",5", 2, R::Number, 0.5},
+      {"1.234", 2, R::TooManyDecimals, 1.234},
+      {"0,005", 2, R::TooManyDecimals, 0.005},
+      {"1,2500", 2, R::TooManyDecimals, 1.25},  // zeros typed are decimals typed
+      {"1.234.567,89", 2, R::Number, 1234567.89},
+      {"1,234,567.89", 2, R::Number, 1234567.89},
+      {"1234567,89", 2, R::Number, 1234567.89},
+      {"-3", 2, R::Number, -3},
+      {"+3", 0, R::Number, 3},
+      {" 7 ", 2, R::Number, 7},
+      {"-1.500,25", 2, R::Number, -1500.25},
+      {"1,2345", 3, R::TooManyDecimals, 1.2345},
+      {"1,2345", 4, R::Number, 1.2345},
+      {"1,0", 0, R::TooManyDecimals, 1},
+      {"12", 0, R::Number, 12},
+      {"abc", 2, R::NotANumber, 0},
+      {"1.234.567", 2, R::NotANumber, 0},  // two decimal separators
+      {"1,234,5", 2, R::NotANumber, 0},
+      {"12.34,5", 2, R::NotANumber, 0},    // a group that is not three digits
+      {"1.2345,6", 2, R::NotANumber, 0},
+      {".500,00", 2, R::NotANumber, 0},
+      {"1,5.", 2, R::NotANumber, 0},       // "." last: "1,5" would be a group
+      {"1e5", -1, R::NotANumber, 0},
+      {"1 500", 2, R::NotANumber, 0},
+      {"-", 2, R::NotANumber, 0},
+      {",", 2, R::NotANumber, 0},
+      {"R$ 10", 2, R::NotANumber, 0},
+      {"", 2, R::Empty, 0},
+      {"   ", 2, R::Empty, 0},
+  };
+  for (const auto& c : cases) {
+    const TypedNumber n = readTypedNumber(QString::fromUtf8(c.typed), c.decimals);
+    EXPECT_EQ(n.reading, c.reading) << '"' << c.typed << "\" in " << c.decimals;
+    if (c.reading == R::Number || c.reading == R::TooManyDecimals)
+      EXPECT_DOUBLE_EQ(n.value, c.value) << '"' << c.typed << '"';
+  }
+  // The exact digits, for a value too long for a double and for money.
+  EXPECT_EQ(readTypedNumber(QStringLiteral("-9.223.372.036.854.775.807,5"), 1).plain, "-9223372036854775807.5");
+  EXPECT_EQ(readTypedNumber(QStringLiteral("1.500,50"), 2).plain, "1500.50");
+  EXPECT_EQ(readTypedNumber(QStringLiteral(",5"), 2).plain, "0.5");
+
+  const std::pair<const char*, int> formats[] = {{",0.00", 2},   {",0.000", 3}, {"#,##0.00##", 4}, {"00000000", 0},
+                                                 {"0.00%", 2},   {"'R$ '#,##0.00;(0.00)", 2},       {"", -1},
+                                                 {"dd/mm/yyyy", -1}};
+  for (const auto& [pattern, decimals] : formats) EXPECT_EQ(formatDecimals(pattern), decimals) << pattern;
+}
+
 TEST(Format, NumbersWithTheirMasks) {
   struct {
     const char* column;

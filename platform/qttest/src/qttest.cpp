@@ -1,5 +1,7 @@
 #include "pk/qttest.h"
 
+#include <QTest>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
@@ -38,6 +40,15 @@ ProgramEnd runProgram(const QString& program, const QStringList& args, QString* 
 bool processHasLoaded(qint64 pid, const QByteArray& file) {
   QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file);
+}
+
+bool typeKeys(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QTest::keyClicks(focus, QString(c));
+  }
+  return true;
 }
 
 bool activate(QWidget* widget) {

@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 
 #include "canvas.h"
+#include "pk/data/dataset.h"
+#include "pk/format.h"
 #include "pk/reportdesigner.h"
 #include "pk/reportpreview.h"
 
@@ -68,9 +70,99 @@ void setFlag(TemplateNode& n, const QString& name, bool on, bool inherited) {
   else n.set(name, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+// A number of the designer, typed as every number of the system is (pk::format::readTypedNumber:
+// "7,5" and "7.5" alike) and shown with its unit. Left (Tab, Enter, a click elsewhere) holding a text
+// that is no number, has more decimals than the box shows or lies outside its range, it says so
+// naming its row and keeps what was typed, to be corrected; the plain box put the old value back
+// without a word.
+class NumberSpin : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+  QValidator::State validate(QString& text, int&) const override {
+    for (QChar c : bare(text))
+      if (!c.isDigit() && c != u'.' && c != u',' && c != u'-' && c != u'+' && c != u' ') return QValidator::Invalid;
+    return refusal(text).isEmpty() ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  double valueFromText(const QString& text) const override { return pk::format::readTypedNumber(bare(text)).value; }
+  void fixup(QString&) const override {}
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    if (refused()) return;
+    QDoubleSpinBox::focusOutEvent(e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab ||
+         e->key() == Qt::Key_Backtab) &&
+        refused())
+      return;
+    // The unit is no place to type: End goes to the number's end, and BackSpace there takes its last
+    // digit (after the unit it took nothing).
+    QLineEdit* edit = lineEdit();
+    const int numberEnd = int(edit->text().size() - (edit->text().endsWith(suffix()) ? suffix().size() : 0));
+    if (e->key() == Qt::Key_End) {
+      const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+      if (e->modifiers() & Qt::ShiftModifier) edit->setSelection(from, numberEnd - from);
+      else edit->setCursorPosition(numberEnd);
+      return;
+    }
+    if (e->key() == Qt::Key_Backspace && !edit->hasSelectedText() && edit->cursorPosition() > numberEnd)
+      edit->setCursorPosition(numberEnd);
+    QDoubleSpinBox::keyPressEvent(e);
+  }
+
+ private:
+  QString bare(QString text) const {
+    if (!prefix().isEmpty() && text.startsWith(prefix())) text.remove(0, prefix().size());
+    if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());
+    return text.trimmed();
+  }
+  // The row's caption ("Altura"), or the box's own name.
+  QString caption() const {
+    if (!accessibleName().isEmpty()) return accessibleName();
+    if (auto* form = parentWidget() ? qobject_cast<QFormLayout*>(parentWidget()->layout()) : nullptr)
+      if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<NumberSpin*>(this)))) {
+        QString t = label->text().remove(u'&').trimmed();
+        if (t.endsWith(u':')) t.chop(1);
+        return t;
+      }
+    return objectName();
+  }
+  QString refusal(const QString& text) const {
+    const QString typed = bare(text);
+    const pk::format::TypedNumber n = pk::format::readTypedNumber(typed, decimals());
+    switch (n.reading) {
+      case pk::format::TypedNumber::Empty:
+      case pk::format::TypedNumber::NotANumber:
+        return pk::data::invalidValueMessage(caption(), typed, QMetaType::Double);
+      case pk::format::TypedNumber::TooManyDecimals:
+        return pk::data::moreDecimalsMessage(caption(), typed, decimals());
+      case pk::format::TypedNumber::Number:
+        break;
+    }
+    if (n.value < minimum() || n.value > maximum())
+      return QStringLiteral("O campo \"%1\" aceita valores de %2 a %3: \"%4\" não foi gravado.")
+          .arg(caption(), textFromValue(minimum()), textFromValue(maximum()), typed);
+    return {};
+  }
+  // Tells why the text typed is refused, once for each text; the box keeps it and the focus.
+  bool refused() {
+    const QString why = refusal(text());
+    if (why.isEmpty()) return false;
+    if (telling_) return true;
+    telling_ = true;
+    QMessageBox::critical(window(), QStringLiteral("Erro"), why);
+    telling_ = false;
+    setFocus();
+    return true;
+  }
+  bool telling_ = false;
+};
+
 QDoubleSpinBox* mmSpin(const QString& name, double value, double min, double max,
                        const QString& unit = QStringLiteral(" mm")) {
-  auto* s = new QDoubleSpinBox;
+  auto* s = new NumberSpin;
   s->setObjectName(name);
   s->setRange(min, max);
   s->setDecimals(2);
@@ -186,12 +278,14 @@ DesignerWindow::DesignerWindow(QString templatePath, DesignerData data, QWidget*
   deleteAct_ = act(QStringLiteral("Excluir"), {}, [this] { deleteSelection(); });
   toolbar->addSeparator();
   toolbar->addWidget(new QLabel(QStringLiteral(" Grade: ")));
-  auto* gridSpin = new QDoubleSpinBox;
+  auto* gridSpin = new NumberSpin;
   gridSpin->setObjectName(QStringLiteral("grade"));
+  gridSpin->setAccessibleName(QStringLiteral("Grade"));
   gridSpin->setRange(0, 20);
   gridSpin->setSingleStep(0.5);
   gridSpin->setDecimals(1);
   gridSpin->setSuffix(QStringLiteral(" mm"));
+  gridSpin->setKeyboardTracking(false);  // the step typed is taken whole, never "1" of "1.500" on the way
   gridSpin->setValue(grid_);
   // Clicked into, the step is typed anew: a key added to "1,0 mm" would make a figure it refuses (the
   // panel's numbers likewise).

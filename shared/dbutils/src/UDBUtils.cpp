@@ -2,13 +2,13 @@
 
 #include "pk/SQLParse.h"
 #include "pk/codepage.h"
+#include "pk/format.h"
 #include "pk/dataconn/DMConnection.h"
 #include "pk/dataconn/connutils.h"
 #include "pk/ini.h"
 #include "vx/Search.h"
 
 #include <QDate>
-#include <QLocale>
 
 #include <algorithm>
 #include <functional>
@@ -46,13 +46,12 @@ QDate toDate(const QString& text) {
   return d;
 }
 
+// A number as the system reads every number typed ("1.5" and "1,5" alike, "1.234,5" grouped); a
+// reading by the locale took "1.500" for 1500 here while the window that passed it meant 1,5.
 double toNumber(const QString& text) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
-  if (!ok) v = QLocale::c().toDouble(t, &ok);
-  if (!ok) throw EDBUtilsError(QStringLiteral("'%1' não é um número válido.").arg(text).toStdString());
-  return v;
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(text);
+  if (!n.ok()) throw EDBUtilsError(QStringLiteral("'%1' não é um número válido.").arg(text).toStdString());
+  return n.value;
 }
 
 // The typed text of a prefix search in which a blank matches any text, bounded by its column:

@@ -337,9 +337,13 @@ void TFrmBase::CommitFocusedEditor() {
       link->UpdateRecord();
       return;
     }
-  // An open cell editor of a grid commits when it loses the focus to its grid.
+  // An open cell editor of a grid commits when it loses the focus to its grid; a value the data grid
+  // refuses (told, the cell kept open with it) stops the command.
   for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget())
-    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+    if (auto* grid = qobject_cast<vx::TVXDBGrid*>(w)) {
+      if (!grid->CommitEditor()) throw EAbort();
+      return;
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
       view->setFocus(Qt::OtherFocusReason);
       return;
     }

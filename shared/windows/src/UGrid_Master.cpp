@@ -1,5 +1,6 @@
 #include "shared/UGrid_Master.h"
 
+#include "vx/DBControls.h"
 #include "vx/DateEdit.h"
 #include "vx/PkDataSet.h"
 #include "vx/Search.h"
@@ -469,30 +470,39 @@ void TFrmGrid_Master::Locate(const QString& value) {
       FMainDS->Locate({FMainDS->Field(FOrderField).FieldName()}, {value}, true, true);
   } else {
     if (FTmPesquisa) FTmPesquisa->stop();
-    FMainDS->Close();
-    vx::TGridFilter filter;
     std::optional<vx::TFieldInfo> fi;
     if (FOrderField >= 0) fi = FMainDS->Field(FOrderField);
-    auto number = [](const QString& t) {
-      bool ok = false;
-      const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-      return ok ? v : 0.0;
+    // A number typed is read as in every field, with the column's decimals ("1,500" in a column of
+    // two is refused, naming it, as typing it there would be) and handed on whole.
+    auto number = [&fi](const QString& t) {
+      const QVariant v = vx::TextToFieldValue(*fi, t);
+      return v.isNull() ? QString() : pk::format::readTypedNumber(t).plain;
     };
+    QString from, to;
+    if (fi && fi->IsNumeric()) {
+      try {
+        from = number(EdtPesquisa2->text());
+        if (!SearchIsPlaceholder()) to = number(EdtPesquisa->text());
+      } catch (const std::exception& e) {
+        LookingForRecords = false;
+        MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Aviso"), TMsgIcon::Warning);
+        return;
+      }
+    }
+    FMainDS->Close();
+    vx::TGridFilter filter;
     if (fi && fi->IsDate()) {
       filter.Fields << FOrderField << FOrderField;
       filter.Values << DpPesq1->date().toString(QStringLiteral("dd/MM/yyyy"))
                     << DpPesq2->date().toString(QStringLiteral("dd/MM/yyyy"));
     } else if (fi && fi->IsNumeric()) {
-      const bool typed = !SearchIsPlaceholder() && !EdtPesquisa->text().trimmed().isEmpty();
-      const bool from = !EdtPesquisa2->text().trimmed().isEmpty();
-      if (!typed && from) {
+      if (to.isEmpty() && !from.isEmpty()) {
         filter.Fields << FOrderField;
-        filter.Values << QString::number(number(EdtPesquisa2->text()));
+        filter.Values << from;
       } else {
         // An empty box is an open side of the range: both empty restrict nothing.
         filter.Fields << FOrderField << FOrderField;
-        filter.Values << (from ? QString::number(number(EdtPesquisa2->text())) : QString())
-                      << (typed ? QString::number(number(EdtPesquisa->text())) : QString());
+        filter.Values << from << to;
       }
     } else if (!CbPesquisa->isHidden()) {
       const int chosen = ComboChoice();

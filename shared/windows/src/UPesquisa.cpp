@@ -216,16 +216,11 @@ void TFrmPesquisa::EValorExit(QLineEdit* edit) {
     edit->setText(QStringLiteral("0"));
     return;
   }
-  try {
-    Convert(*f, t);
-  } catch (const std::exception&) {
-    throw vx::Exception(QStringLiteral("Valor inválido."));
-  }
+  Convert(*f, t);  // refused in words naming the field
 }
 
 QVariant TFrmPesquisa::Convert(const vx::TFieldInfo& f, const QString& text) const {
   const QString t = text.trimmed();
-  bool ok = false;
   switch (f.Kind()) {
     case vx::TFieldKind::Date:
     case vx::TFieldKind::DateTime: {
@@ -236,16 +231,11 @@ QVariant TFrmPesquisa::Convert(const vx::TFieldInfo& f, const QString& text) con
       if (!d.value.isValid()) throw vx::Exception(d.refusal);
       return d.value;
     }
-    case vx::TFieldKind::Integer: {
-      const qlonglong v = t.toLongLong(&ok);
-      if (!ok) throw vx::Exception(QStringLiteral("'%1' is not a valid integer value").arg(t));
-      return v;
-    }
+    case vx::TFieldKind::Integer:
     case vx::TFieldKind::Float: {
-      QString n = t;
-      if (n.contains(QLatin1Char(','))) n = n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-      const double v = n.toDouble(&ok);
-      if (!ok) throw vx::Exception(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+      // Read as every number typed is, with the column's decimals.
+      const QVariant v = vx::TextToFieldValue(f, t);
+      if (v.isNull()) throw vx::Exception(QStringLiteral("Informe um valor para o campo \"%1\".").arg(f.Label()));
       return v;
     }
     default:

@@ -189,8 +189,12 @@ TEST_F(ListTest, InsertThroughTheRecordWindow) {
   EXPECT_EQ(cad->ds.DataSet().param("vKEY0"), QVariant(-111));
   cad->type("NM_CLI", "DANIEL ROCHA");
   cad->type("NR_CPF", "52998224725");
-  cad->type("VL_LIM", "1,005");
-  cad->type("QT", "2,0005");
+  // A value with more decimals than the window shows is refused, never rounded to what it shows.
+  EXPECT_EQ(pk::qttest::errorOf([&] { cad->type("VL_LIM", "1,005"); }),
+            "O campo \"Limite\" guarda no máximo 2 casas decimais: \"1,005\" não foi gravado. Informe o valor com até 2 "
+            "casas decimais.");
+  cad->type("VL_LIM", "1,01");
+  cad->type("QT", "2,001");
   saveShot(cad, "record_window.png");
   env->boxes.setAnswer(QMessageBox::Yes);
   cad->BtnConfirmarClick();
@@ -495,6 +499,25 @@ TEST_F(ListTest, SearchByPickListDateRangeAndNumberRange) {
   w->DBGrd->setFocus();
   QTest::keyClick(w->DBGrd, Qt::Key_F5);
   EXPECT_EQ(w->ds.RecNo(), 2);
+
+  // Typed, a number is read as in every field: "." typed is the decimal comma, and a number with more
+  // decimals than the column keeps is refused naming it (the search ran with 1,5 for "1.500").
+  const auto typed = [&](const char* keys) {
+    w->EdtPesquisa->setFocus();
+    w->EdtPesquisa->selectAll();
+    QTest::keyClicks(w->EdtPesquisa, QLatin1String(keys));
+    env->boxes.clear();
+    w->Locate("");
+  };
+  typed("150.5");
+  EXPECT_EQ(w->EdtPesquisa->text(), "150,5");
+  EXPECT_TRUE(env->boxes.isEmpty()) << env->lastText().toStdString();
+  EXPECT_EQ(w->ds.RecordCount(), 1);
+  typed("1.500");
+  EXPECT_EQ(w->EdtPesquisa->text(), "1,500");
+  EXPECT_EQ(env->lastText(), "O campo \"Limite\" guarda no máximo 2 casas decimais: \"1,500\" não foi gravado. Informe o "
+                             "valor com até 2 casas decimais.");
+  EXPECT_EQ(w->ds.RecordCount(), 1);  // the list as it was
 }
 
 namespace {

@@ -31,6 +31,26 @@ QString countText(qint64 count, const FormatSettings& fs = defaultFormatSettings
 QString floatToText(double value, const FormatSettings& fs = defaultFormatSettings());
 // Parses text written by floatToText (also accepts '.'); nullopt-like: ok=false on failure.
 double textToFloat(const QString& text, bool* ok, const FormatSettings& fs = defaultFormatSettings());
+
+// A number as a user types it, read the one way every field, grid cell, filter and dialog of the
+// system reads it. "," or "." alone is the decimal separator, as the keypad's key is ("1,5", "1.5"
+// and ",5"); with both, the last one is the decimal separator and the others group the whole part
+// in threes ("1.234.567,89", "1,234.5"); a sign before it and blanks around it. Every decimal typed
+// counts, zeros at the end too: with `decimals` >= 0, a number typed with more than that is refused,
+// so "1.500" in a field of two decimals is refused, never read as 1,50 (nor as 1.500,00); with -1
+// any number of decimals is taken.
+struct TypedNumber {
+  enum Reading { Empty, Number, NotANumber, TooManyDecimals };
+  Reading reading = Empty;
+  double value = 0;  // Number, TooManyDecimals
+  QString plain;     // the same number as "-1234.5": "." for decimals, no grouping (exact digits)
+  int decimals = 0;  // decimals typed
+  bool ok() const { return reading == Number; }
+};
+TypedNumber readTypedNumber(const QString& text, int decimals = -1);
+// The decimals a number display format shows: ",0.000" 3, "0.00##" 4, "#,##0" 0; -1 without a
+// format (a date's letters count as none).
+int formatDecimals(const QString& pattern);
 // Dates in the short-date format (dd/mm/yyyy), times hh:nn[:ss]; invalid values on failure.
 QDate textToDate(const QString& text, const FormatSettings& fs = defaultFormatSettings());
 QTime textToTime(const QString& text);

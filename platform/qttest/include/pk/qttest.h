@@ -57,6 +57,11 @@ bool processHasLoaded(qint64 pid, const QByteArray& file);
 // Returns whether the window is the active one.
 bool activate(QWidget* widget);
 
+// Types `text` as a keyboard does: each key goes to the widget that has the focus when it is typed
+// (a grid's first key opens the cell's editor, and the others go into it). False, with nothing more
+// typed, when no widget has the focus.
+bool typeKeys(const QString& text);
+
 // Grabs `widget` into <build>/screenshots/<name> (PNG) for review; returns the file's path.
 QString saveShot(QWidget* widget, const QString& name);
 

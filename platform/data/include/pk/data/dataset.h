@@ -131,15 +131,13 @@ class InvalidValueError : public DataError {
   int type_;
 };
 
-// Typed number text ("0,005", "1.234,5") with more decimals than a field of `scale` decimals keeps (a
-// NUMERIC column: storing it would round it without a word); trailing zeros do not count. False for
-// a text that is no number, and where the field keeps any number of decimals (scale 0, a DOUBLE).
-bool hasMoreDecimalsThan(const QString& text, int scale);
-// The user's words for such a text refused for the field captioned `caption`.
+// The user's words for a number typed with more decimals than the field captioned `caption` keeps
+// (`scale`).
 QString moreDecimalsMessage(const QString& caption, const QString& text, int scale);
 
-// Typed number text refused by hasMoreDecimalsThan; the message is the user's (moreDecimalsMessage),
-// and a window that labels the field otherwise says it in its own label.
+// Typed number text with more decimals than its field keeps (typedDecimals: storing it would round
+// it without a word, or show other than what the totals use); the message is the user's
+// (moreDecimalsMessage), and a window that labels the field otherwise says it in its own label.
 class MoreDecimalsError : public DataError {
  public:
   MoreDecimalsError(const QString& caption, const QString& text, int scale)
@@ -169,6 +167,17 @@ class TooLongError : public DataError {
   int size_;
   qsizetype length_;
 };
+
+struct Field;
+// The decimals a number typed into `f` may have (pk::format::readTypedNumber): none for an integer;
+// for a NUMERIC column its scale, and for a DOUBLE any number, but never more than its display
+// format shows (a quantity shown ",0.000" keeps three), so what is shown is what is stored and what
+// the totals use.
+int typedDecimals(const Field& f);
+// The value of the number `text` typed into the numeric field `f` (null for a blank text), read by
+// pk::format::readTypedNumber with typedDecimals(f); a text that is no such number throws
+// InvalidValueError, one with more decimals MoreDecimalsError, both worded with `caption`.
+QVariant typedNumber(const Field& f, const QString& text, const QString& caption);
 
 // The connection speaks ISO8859_1: a text column holds only the characters U+0000 to U+00FF. The
 // first character of `text` outside them (a whole emoji, not half of it), or an empty text.
