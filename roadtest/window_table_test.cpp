@@ -502,6 +502,8 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     bool integer = false;
     QString editMask;               // a masked number's mask, in the field definitions' syntax
     pk::data::DateUse use = pk::data::DateUse::Value;
+    bool withTime = false;          // a date that keeps a time of day, typed after it
+    QString dateFormat;             // how the field shows a date (empty: dd/mm/yyyy, and hh:nn with a time)
     QPointer<QAbstractSpinBox> spin;
     bool asTyped = false;      // a number shown as typed (a search's value)
     bool validated = false;    // a number box that takes only digits: a "." typed is not taken
@@ -510,7 +512,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
       static const char* names[] = {"texto", "memo", "número", "máscara", "data", "lista editável", "outro"};
       return QString::fromUtf8(names[kind]);
     }
-    QString signature() const { return name() + u'|' + editMask; }
+    QString signature() const { return name() + u'|' + editMask + (withTime ? QStringLiteral("|hora") : QString()); }
   };
 
   static QLineEdit* lineOf(QWidget* input) {
@@ -627,8 +629,10 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     k.field = field;
     k.column = column;
     k.label = label;
-    if (f.Kind() == vx::TFieldKind::Date) {
+    if (f.IsDate() && !line->inputMask().isEmpty()) {
       k.kind = Kind::Date;
+      k.withTime = f.Kind() == vx::TFieldKind::DateTime;
+      k.dateFormat = f.DisplayFormat();
     } else if (f.IsNumeric() && line->inputMask().isEmpty()) {
       k.kind = Kind::Number;
       k.decimals = pk::data::typedDecimals(f.Data());
@@ -772,10 +776,13 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
             {}};
   }
   static Outcome dateOutcome(const Kind& k, const QString& digits) {
-    const QString text = digits.left(2) + u'/' + digits.mid(2, 2) + u'/' + digits.mid(4);
-    const pk::data::TypedDate d = pk::data::readTypedDate(text, k.label, false, k.use);
+    QString text = digits.left(2) + u'/' + digits.mid(2, 2) + u'/' + digits.mid(4, 4);
+    if (k.withTime) text += u' ' + digits.mid(8, 2) + u':' + digits.mid(10, 2);
+    const pk::data::TypedDate d = pk::data::readTypedDate(text, k.label, k.withTime, k.use);
     if (!d.refusal.isEmpty()) return {text, d.refusal};
-    return {pk::format::formatDateTime(pk::format::defaultFormatSettings().shortDate, d.value), {}};
+    const QString& fs = pk::format::defaultFormatSettings().shortDate;
+    const QString format = !k.dateFormat.isEmpty() ? k.dateFormat : k.withTime ? fs + QStringLiteral(" hh:nn") : fs;
+    return {pk::format::formatDateTime(format, d.value), {}};
   }
   static Outcome maskedOutcome(const Kind& k, const QString& value) {
     return {pk::format::maskedNumber(k.column, value), {}};
@@ -982,23 +989,29 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         break;
       }
       case Kind::Date: {
+        // (a date that keeps a time of day takes it after the date)
+        const auto at = [&](const char* date, const char* time) {
+          return QLatin1String(date) + (k.withTime ? QLatin1String(time) : QLatin1String());
+        };
         auto date = [&](const QString& digits) {
           return [&, digits] {
             type(digits);
             return dateOutcome(k, digits);
           };
         };
-        run(QStringLiteral("um clique e 18122026"), click(0.5), date(QStringLiteral("18122026")));
-        run(QStringLiteral("um clique depois do fim e 01012025"), click(1), date(QStringLiteral("01012025")));
-        run(QStringLiteral("Ctrl+A e 15062024"), ctrlA, date(QStringLiteral("15062024")));
-        run(QStringLiteral("End, Left, BackSpace e 7"), click(0.5), correct(1, u'7', [&](const QString& was, int at) {
+        const auto typed = [](const QString& gesture, const QString& digits) { return gesture + u' ' + digits; };
+        run(typed(QStringLiteral("um clique e"), at("18122026", "1430")), click(0.5), date(at("18122026", "1430")));
+        run(typed(QStringLiteral("um clique depois do fim e"), at("01012025", "0800")), click(1), date(at("01012025", "0800")));
+        run(typed(QStringLiteral("Ctrl+A e"), at("15062024", "0930")), ctrlA, date(at("15062024", "0930")));
+        // (the year's third digit, 2024 made 2014: a date of the past, which every window takes)
+        run(QStringLiteral("End, Left, BackSpace e 1"), click(0.5), correct(k.withTime ? 7 : 1, u'1', [&](const QString& was, int caretAt) {
               const QString v = bare(was);
-              const int i = int(bare(was.left(at)).size());
-              return dateOutcome(k, i > 0 ? v.left(i - 1) + u'7' + v.mid(i) : v);
+              const int i = int(bare(was.left(caretAt)).size());
+              return dateOutcome(k, i > 0 ? v.left(i - 1) + u'1' + v.mid(i) : v);
             }));
-        run(QStringLiteral("Tab e 20112025"), byTab, date(QStringLiteral("20112025")));
+        run(typed(QStringLiteral("Tab e"), at("20112025", "1015")), byTab, date(at("20112025", "1015")));
         if (k.use == pk::data::DateUse::Value) {
-          run(QStringLiteral("Ctrl+A e 31022026"), ctrlA, date(QStringLiteral("31022026")));
+          run(typed(QStringLiteral("Ctrl+A e"), at("31022026", "1200")), ctrlA, date(at("31022026", "1200")));
         } else {
           run(QStringLiteral("Ctrl+A e 31022026"), ctrlA, [&] {
             type(QStringLiteral("31022026"));
