@@ -1,9 +1,15 @@
 // Every window a user reaches and every page of each, as the user gets it: at its size and made
 // smaller and larger, each page made current by its tab (or by what chooses it), every input lies
-// inside its page at a usable size, and a key typed after a click on it reaches it. One row a window;
-// a failure names the window, the size, the page and the input. The windows whose inputs write text
-// columns make a second table: each input named by its field's label, each text stopped at its
-// column's length where it is pasted.
+// inside its page at a usable size. At the window's first size each input is typed into as people
+// type, by the kind of value it holds (a text, a memo, a number of a record, a search or a spin box,
+// a masked telephone or document, a date with or without its time, an editable list): a click and
+// the value, a click past its end, Ctrl+A, one character corrected in the middle, Tab, and "1.500,00",
+// "1,5", "1.500" or 31/02; left, it shows the value typed in its field's own display format, or keeps
+// what was typed refused in words naming its label; then it is typed back to what it held. Saving
+// and reading the database back is the kind tables' (numbers, dates, the texts below). One row a
+// window; a failure names the window, the size, the page, the input and the gesture. The windows
+// whose inputs write text columns make a second table: each input named by its field's label, each
+// text stopped at its column's length where it is pasted.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
 #include "steps.h"
 
