@@ -690,7 +690,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     const QRect r = target->rect();
     const QPoint at(x >= 1 ? r.right() - 3 : int(r.width() * x), x >= 1 ? r.bottom() - 3 : r.center().y());
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
-    QTest::qWaitFor([&] { return focused(input); }, 2000);
+    (void)QTest::qWaitFor([&] { return focused(input); }, 2000);
     QCoreApplication::processEvents();
     return focused(input);
   }
@@ -759,6 +759,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
 
   // The number typed into a number input, as it then shows it; or the words that refuse it.
   struct Outcome {
+    Outcome(QString s, QString r = {}, QString a = {}) : shown(std::move(s)), refusal(std::move(r)), also(std::move(a)) {}
     QString shown;
     QString refusal;
     QString also;  // another way it may show it (a CPF typed bare, shown bare or with its punctuation)
@@ -807,7 +808,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
                    const QString& where) {
     auto& boxes = *FBoxes;
     if (!expected.refusal.isEmpty() && expected.refusal != kToldWhereUsed)
-      QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 5000);
+      (void)QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 5000);
     else QCoreApplication::processEvents();
     QString now = k.kind == Kind::Combo ? static_cast<QComboBox*>(input)->currentText() : shown(input);
     if (k.kind == Kind::Masked && expected.shown.isEmpty()) now = bare(now);  // (an empty mask shows its literals)
@@ -889,7 +890,6 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         return reading(before, at);
       };
     };
-    const auto asText = [](const QString& t) { return Outcome{t, {}}; };
 
     switch (k.kind) {
       case Kind::Text:
