@@ -1,23 +1,39 @@
 // Every window a user reaches and every page of each, as the user gets it: at its size and made
 // smaller and larger, each page made current by its tab (or by what chooses it), every input lies
-// inside its page at a usable size, and a key typed after a click on it reaches it. One row a window;
-// a failure names the window, the size, the page and the input. The windows whose inputs write text
-// columns make a second table: each input named by its field's label, each text stopped at its
-// column's length where it is pasted.
+// inside its page at a usable size. At the window's first size each input is typed into as people
+// type, by the kind of value it holds (a text, a memo, a number of a record, a search or a spin box,
+// a masked telephone or document, a date with or without its time, an editable list): a click and
+// the value, a click past its end, Ctrl+A, one character corrected in the middle, Tab, and "1.500,00",
+// "1,5", "1.500" or 31/02; left, it shows the value typed in its field's own display format, or keeps
+// what was typed refused in words naming its label; then it is typed back to what it held. Saving
+// and reading the database back is the kind tables' (numbers, dates, the texts below). One row a
+// window; a failure names the window, the size, the page, the input and the gesture. The windows
+// whose inputs write text columns make a second table: each input named by its field's label, each
+// text stopped at its column's length where it is pasted.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
 #include "steps.h"
 
 #include "shared/UFrmBase.h"
+#include "shared/UPesquisa.h"
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
+#include "vx/DateEdit.h"
+#include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
 
+#include "Campos.h"
 #include "FrmCertificado.h"
 #include "FrmItens.h"
 #include "FrmPesquisa.h"
 #include "FrmPrincipal.h"
 #include "Programa.h"
+#include "pk/data/dataset.h"
+#include "pk/data/typeddate.h"
+#include "pk/format.h"
+#include "pk/report/datasource.h"
+#include "pk/report/report.h"
 #include "pk/reportdesigner.h"
+#include "vx/EditMask.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,21 +41,29 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <iostream>
+#include <map>
 #include <set>
 
 using namespace desktest;
@@ -138,6 +162,8 @@ struct Row {
   std::function<void(WindowTable& t, const std::function<void(QWidget*)>& check)> open;
   // Made current by something other than a tab (a list of choices): each page's step.
   std::function<PageSteps(QWidget* window)> pages = {};
+  // The largest number the window's rules take in its inputs (a discount up to the subtotal).
+  double most = 1e15;
 };
 
 const std::vector<Row>& Rows();
@@ -157,6 +183,11 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   QMainWindow* mainWindowOf() const { return mainWindow(); }
   QString progFolder() const { return prog(); }
   using DeskTest::waitFor;
+  // The system account (bound to no company) and a second company: its log-in asks which one.
+  void systemAccountAndTwoCompanies() {
+    makeFolder(QStringLiteral("SEGREDO"));
+    exec(QStringLiteral("INSERT INTO EMITENTE (CD_EMP, NM_RAZ, NM_FNT) VALUES (2, 'SEGUNDA EMPRESA & CIA', 'SEGUNDA')"));
+  }
   // A user whose password must be changed at the log-in.
   void userToChangePassword() { addUser(20, QStringLiteral("NOVO"), QStringLiteral("SENHA1"), QStringLiteral("S")); }
 
@@ -275,17 +306,40 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   }
 
   // ---- the issuing program's windows, on a new note typed by hand
-  std::unique_ptr<taxslip::TFrmPrincipal> taxslipWindow() {
+  // (`origin`: the type and code of what the note is of, as the program is started for it)
+  std::unique_ptr<taxslip::TFrmPrincipal> taxslipWindow(const QString& type = QStringLiteral("M"), int origin = 0) {
     taxslip::TOpcoesPrograma op;
     op.pastaPrograma = prog();
     op.criarDM = [this] { return std::make_unique<taxslip::TDM1>(params()); };
     auto w = std::make_unique<taxslip::TFrmPrincipal>(
-        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), QStringLiteral("M"), QStringLiteral("1"),
-                    QStringLiteral("0")},
+        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), type, QStringLiteral("1"),
+                    QString::number(origin)},
         op);
     w->FormCreate();
     w->show();
     return w;
+  }
+
+  // Clicks the tab with the caption, of any tab bar of the window; false when none shows it.
+  static bool tab(QWidget* window, const QString& caption) {
+    for (QTabBar* b : window->findChildren<QTabBar*>())
+      for (int i = 0; i < b->count(); ++i)
+        if (b->isVisible() && b->isTabVisible(i) && plain(b->tabText(i)) == caption) {
+          pk::qttest::activate(b);
+          QTest::mouseClick(b, Qt::LeftButton, {}, b->tabRect(i).center());
+          return b->currentIndex() == i;
+        }
+    return false;
+  }
+  // Types into the main window's search box and waits until the search has ended.
+  void searchFor(const QString& text) {
+    auto* box = mainWindow()->findChild<QLineEdit*>("EdtPesquisa");
+    ASSERT_TRUE(box);
+    pk::qttest::activate(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    const int before = reg->SearchID();
+    QTest::keyClicks(box, text);
+    ASSERT_TRUE(waitFor([&] { return reg->SearchID() > before && !reg->Searching(); })) << "the search did not end";
   }
 
   // ---- the checks
@@ -303,6 +357,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         {"maior", QSize(size.width() * 5 / 4, size.height() * 5 / 4)}};
     Unexpected others(window);
     for (const auto& [sizeName, s] : sizes) {
+      FTyping = s == size;
       frame->resize(s);
       QCoreApplication::processEvents();
       const QString at = QStringLiteral("%1 %2 (%3x%4)").arg(QLatin1String(row.name), QLatin1String(sizeName))
@@ -391,7 +446,15 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
           EXPECT_GE(input->width(), input->minimumSizeHint().width()) << where.toStdString() << ": narrower than it can be";
         }
       }
-      if (whole && takesTyping(input)) typeInto(window, input, where);
+      // The values typed as people type them, once an input (each size checks only where it lies).
+      if (whole && takesTyping(input) && FTyping) {
+        const Kind k = kindOf(input);
+        if (FTyped.insert({input.data(), k.signature()}).second) {
+          FKinds[k.name()]++;
+          if (k.kind == Kind::Other) typeInto(window, input, where);
+          else typeValues(window, input, k, where);
+        }
+      }
     }
   }
 
@@ -432,6 +495,571 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     ADD_FAILURE() << where.toStdString() << ": typed 5 and 7 after a click, still shows \"" << before.toStdString()
                   << "\"";
   }
+
+  // ---- the values typed as people type them
+  // What an input holds, told by its field (its type, decimals and edit mask) or by its editor.
+  struct Kind {
+    enum Is { Text, Memo, Number, Masked, Date, Combo, Other } kind = Other;
+    QString label;                  // how a refusal names it
+    QString column;                 // the column it writes, where it writes one
+    QPointer<vx::TDataSetIntf> ds;  // the data set of the field, and its index
+    int field = -1;
+    int decimals = -1;              // a number's decimals kept (-1: any)
+    bool integer = false;
+    QString editMask;               // a masked number's mask, in the field definitions' syntax
+    pk::data::DateUse use = pk::data::DateUse::Value;
+    bool withTime = false;          // a date that keeps a time of day, typed after it
+    QString dateFormat;             // how the field shows a date (empty: dd/mm/yyyy, and hh:nn with a time)
+    QPointer<QAbstractSpinBox> spin;
+    bool asTyped = false;      // a number shown as typed (a search's value)
+    bool validated = false;    // a number box that takes only digits: a "." typed is not taken
+    bool readTyping = false;   // read as it is typed: left, it shows what it asks for (the main window's search)
+    QString name() const {
+      static const char* names[] = {"texto", "memo", "número", "máscara", "data", "lista editável", "outro"};
+      return QString::fromUtf8(names[kind]);
+    }
+    QString signature() const { return name() + u'|' + editMask + (withTime ? QStringLiteral("|hora") : QString()); }
+  };
+
+  static QLineEdit* lineOf(QWidget* input) {
+    if (auto* e = qobject_cast<QLineEdit*>(input)) return e;
+    if (auto* c = qobject_cast<QComboBox*>(input)) return c->lineEdit();
+    if (qobject_cast<QAbstractSpinBox*>(input)) return input->findChild<QLineEdit*>();
+    return nullptr;
+  }
+  // The caption of the label left of `w` in its form or grid, or its accessible name.
+  static QString captionOf(QWidget* w) {
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    for (QLabel* l : w->window()->findChildren<QLabel*>())
+      if (l->buddy() == w) return plain(l->text()).remove(QRegularExpression(QStringLiteral(":$")));
+    return w->objectName();
+  }
+
+  static Kind kindOf(QWidget* input) {
+    Kind k;
+    if (qobject_cast<QPlainTextEdit*>(input) || qobject_cast<QTextEdit*>(input)) {
+      k.kind = Kind::Memo;
+      return k;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(input)) {
+      if (c->isEditable() && c->count() > 0) k.kind = Kind::Combo;
+      return k;
+    }
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(input)) {
+      auto* d = qobject_cast<QDoubleSpinBox*>(spin);
+      auto* i = qobject_cast<QSpinBox*>(spin);
+      if (!d && !i) return k;
+      k.kind = Kind::Number;
+      k.spin = spin;
+      k.label = captionOf(spin);
+      k.decimals = d ? d->decimals() : 0;
+      k.integer = !d;
+      return k;
+    }
+    auto* line = qobject_cast<QLineEdit*>(input);
+    if (!line) return k;
+    if (qobject_cast<vx::TDateEdit*>(input)) {
+      k.kind = Kind::Date;
+      k.use = pk::data::DateUse::Search;
+      k.label = captionOf(input);
+      return k;
+    }
+    shared::TFrmPesquisa* search = nullptr;
+    for (QWidget* p = input; p && !search; p = p->parentWidget()) search = qobject_cast<shared::TFrmPesquisa*>(p);
+    if (search && input->objectName().startsWith(QLatin1String("EValor"))) {
+      // A list's custom search: its value box takes what the field chosen holds.
+      // (the field chosen, of the list the search is of)
+      std::optional<vx::TFieldInfo> f;
+      const int row = search->LstCampos->currentRow();
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* list = qobject_cast<shared::TFrmViz_Master*>(w);
+            list && list->FChildForm.data() == search && row >= 0 && row < search->LstFields().size())
+          if (const int i = list->MainDS()->FindField(search->LstFields().at(row)); i >= 0) f = list->MainDS()->Field(i);
+      if (!f) return k;
+      k.label = f->Label();
+      k.column = f->FieldName();
+      if (f->Kind() == vx::TFieldKind::Date) {
+        k.kind = Kind::Date;
+        k.use = pk::data::DateUse::Search;
+      } else if (f->IsNumeric()) {
+        k.kind = Kind::Number;
+        k.asTyped = true;
+        k.decimals = pk::data::typedDecimals(f->Data());
+        k.integer = f->Kind() == vx::TFieldKind::Integer;
+      } else if (line->inputMask().isEmpty()) {
+        k.kind = Kind::Text;
+      } else if (pk::format::numberKindOf(k.column) != pk::format::NumberKind::None) {
+        k.kind = Kind::Masked;
+        k.editMask = f->EditMask();
+      }
+      return k;
+    }
+    if (input->objectName() == QLatin1String("EdtPesquisa") && qobject_cast<QMainWindow*>(input->window())) {
+      k.kind = Kind::Text;
+      k.readTyping = true;
+      return k;
+    }
+    if (qobject_cast<const QIntValidator*>(line->validator())) {
+      // A number box of a dialog (a search's "De:"): whole numbers, shown as typed.
+      k.kind = Kind::Number;
+      k.integer = true;
+      k.asTyped = true;
+      k.decimals = 0;
+      k.validated = true;
+      k.label = captionOf(input);
+      return k;
+    }
+    vx::TDataSetIntf* ds = nullptr;
+    QString column, label;
+    if (auto* campo = dynamic_cast<taxslip::TCampo*>(input)) {
+      ds = campo->DataSet();
+      column = campo->Campo();
+      label = campo->Rotulo();
+    } else if (auto* link = dynamic_cast<vx::TFieldLink*>(input)) {
+      ds = link->DataSet();
+      column = link->DataField();
+      if (const std::optional<vx::TFieldInfo> f = link->Field()) label = f->Label();
+    }
+    const int field = ds ? ds->FindField(column) : -1;
+    if (field < 0) {
+      // A line edit of no field: its own text, unless a mask shapes it.
+      if (line->inputMask().isEmpty() && line->echoMode() == QLineEdit::Normal) k.kind = Kind::Text;
+      return k;
+    }
+    // Codes of a register look their row up as they are typed (their own tests type them).
+    static const QStringList codes = {QStringLiteral("CD_CLI"), QStringLiteral("CD_PRD"), QStringLiteral("CD_FNC"),
+                                      QStringLiteral("CD_FNC_DGN"), QStringLiteral("CD_CID"), QStringLiteral("CD_TOM")};
+    if (codes.contains(column)) return k;
+    const vx::TFieldInfo f = ds->Field(field);
+    k.ds = ds;
+    k.field = field;
+    k.column = column;
+    k.label = label;
+    if (f.IsDate() && !line->inputMask().isEmpty()) {
+      k.kind = Kind::Date;
+      k.withTime = f.Kind() == vx::TFieldKind::DateTime;
+      k.dateFormat = f.DisplayFormat();
+    } else if (f.IsNumeric() && line->inputMask().isEmpty()) {
+      k.kind = Kind::Number;
+      k.decimals = pk::data::typedDecimals(f.Data());
+      k.integer = f.Kind() == vx::TFieldKind::Integer;
+    } else if (!line->inputMask().isEmpty() && pk::format::numberKindOf(column) != pk::format::NumberKind::None) {
+      k.kind = Kind::Masked;
+      k.editMask = f.EditMask();
+    } else if (line->inputMask().isEmpty() && !f.IsNumeric() && !f.IsDate()) {
+      k.kind = Kind::Text;
+    }
+    return k;
+  }
+
+  // What a user does.
+  static void key(Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, k, m);
+  }
+  static void type(const QString& text) {
+    for (QChar c : text) {
+      QWidget* f = QApplication::focusWidget();
+      if (!f) return;
+      if (c == u'\n') {
+        QTest::keyClick(f, Qt::Key_Return);
+      } else if (c.unicode() < 128) {
+        QTest::keyClicks(f, QString(c));
+      } else {
+        // A letter of the keyboard's layout beyond ASCII ("ã"): the key sends its text.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(f, &press);
+        QCoreApplication::sendEvent(f, &release);
+      }
+    }
+  }
+  static bool focused(QWidget* input) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == input || input->isAncestorOf(f));
+  }
+  // A click into the input at `x` of its width (0.5 its middle, 1 past its end), from outside it.
+  static bool clickInto(QWidget* window, QWidget* input, double x) {
+    for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
+      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+      QCoreApplication::processEvents();
+    }
+    pk::qttest::activate(window);
+    QWidget* target = input;
+    if (auto* p = qobject_cast<QAbstractScrollArea*>(input)) target = p->viewport();
+    else if (QLineEdit* l = lineOf(input)) target = l;
+    const QRect r = target->rect();
+    const QPoint at(x >= 1 ? r.right() - 3 : int(r.width() * x), x >= 1 ? r.bottom() - 3 : r.center().y());
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    (void)QTest::qWaitFor([&] { return focused(input); }, 2000);
+    QCoreApplication::processEvents();
+    return focused(input);
+  }
+  // The focus brought to the input by Tab from the one before it (Shift+Tab from the one after, where
+  // the one before takes Tab itself); false where Tab does not reach it.
+  static bool tabInto(QWidget* window, QWidget* input) {
+    auto takesTab = [&](QWidget* c) {
+      return c && c != input && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
+             c->window() == input->window() && !input->isAncestorOf(c) && !c->isAncestorOf(input);
+    };
+    auto keepsTab = [](QWidget* c) {
+      auto* view = qobject_cast<QAbstractItemView*>(c);
+      auto* plainMemo = qobject_cast<QPlainTextEdit*>(c);
+      auto* rich = qobject_cast<QTextEdit*>(c);
+      return (plainMemo && !plainMemo->tabChangesFocus()) || (rich && !rich->tabChangesFocus()) ||
+             (view && view->tabKeyNavigation());
+    };
+    QWidget* before = input->previousInFocusChain();
+    while (before != input && !takesTab(before)) before = before->previousInFocusChain();
+    QWidget* after = input->nextInFocusChain();
+    while (after != input && !takesTab(after)) after = after->nextInFocusChain();
+    pk::qttest::activate(window);
+    if (before != input && !keepsTab(before)) {
+      before->setFocus(Qt::OtherFocusReason);
+      key(Qt::Key_Tab);
+    } else if (after != input) {
+      after->setFocus(Qt::OtherFocusReason);
+      key(Qt::Key_Backtab);
+    }
+    QCoreApplication::processEvents();
+    return focused(input);
+  }
+  // Leaves the input as the user goes on to the next one (Tab); false for a memo that keeps Tab.
+  static bool leave(QWidget* input) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(input); m && !m->tabChangesFocus()) return false;
+    if (auto* m = qobject_cast<QTextEdit*>(input); m && !m->tabChangesFocus()) return false;
+    if (focused(input)) key(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+  }
+  // The caret of the input's editor.
+  static int caret(QWidget* input) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(input)) return m->textCursor().position();
+    if (auto* m = qobject_cast<QTextEdit*>(input)) return m->textCursor().position();
+    QLineEdit* l = lineOf(input);
+    return l ? l->cursorPosition() : 0;
+  }
+  static bool selectedWhole(QWidget* input) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(input))
+      return m->toPlainText().isEmpty() || m->textCursor().selectedText().size() == m->toPlainText().size();
+    if (auto* m = qobject_cast<QTextEdit*>(input))
+      return m->toPlainText().isEmpty() || m->textCursor().selectedText().size() == m->toPlainText().size();
+    QLineEdit* l = lineOf(input);
+    return l && (l->text().isEmpty() || l->selectedText() == l->text());
+  }
+  // The text typed into `before` at the caret (over the selection, when the editor selects it whole),
+  // as far as a line edit's length lets it in.
+  static QString typedAt(QWidget* input, const QString& before, int at, bool whole, const QString& typed) {
+    if (whole) return typed;
+    QString room = typed;
+    if (QLineEdit* l = lineOf(input); l && l->inputMask().isEmpty())
+      room = typed.left(std::max<qsizetype>(0, l->maxLength() - before.size()));
+    return before.left(at) + room + before.mid(at);
+  }
+
+  // The number typed into a number input, as it then shows it; or the words that refuse it.
+  struct Outcome {
+    Outcome(QString s, QString r = {}, QString a = {}) : shown(std::move(s)), refusal(std::move(r)), also(std::move(a)) {}
+    QString shown;
+    QString refusal;
+    QString also;  // another way it may show it (a CPF typed bare, shown bare or with its punctuation)
+  };
+  static inline const QString kToldWhereUsed = QStringLiteral("(told where it is used)");
+  static Outcome numberOutcome(const Kind& k, const QString& typed) {
+    const pk::format::TypedNumber n = pk::format::readTypedNumber(typed, k.integer ? 0 : k.decimals);
+    if (n.reading == pk::format::TypedNumber::TooManyDecimals)
+      return {typed, k.integer ? pk::data::invalidValueMessage(k.label, typed, QMetaType::Int)
+                               : pk::data::moreDecimalsMessage(k.label, typed, k.decimals)};
+    if (k.asTyped) return {typed, {}};
+    if (k.spin) {
+      auto* d = qobject_cast<QDoubleSpinBox*>(k.spin);
+      auto* i = qobject_cast<QSpinBox*>(k.spin);
+      return {d ? d->prefix() + d->textFromValue(n.value) + d->suffix()
+                : i->prefix() + QString::number(qRound(n.value)) + i->suffix(),
+              {}};
+    }
+    return {pk::format::formatValue(k.integer ? QVariant(qRound64(n.value)) : QVariant(n.value),
+                                    k.ds->Field(k.field).DisplayFormat()),
+            {}};
+  }
+  static Outcome dateOutcome(const Kind& k, const QString& digits) {
+    QString text = digits.left(2) + u'/' + digits.mid(2, 2) + u'/' + digits.mid(4, 4);
+    if (k.withTime) text += u' ' + digits.mid(8, 2) + u':' + digits.mid(10, 2);
+    const pk::data::TypedDate d = pk::data::readTypedDate(text, k.label, k.withTime, k.use);
+    if (!d.refusal.isEmpty()) return {text, d.refusal};
+    const QString& fs = pk::format::defaultFormatSettings().shortDate;
+    const QString format = !k.dateFormat.isEmpty() ? k.dateFormat : k.withTime ? fs + QStringLiteral(" hh:nn") : fs;
+    return {pk::format::formatDateTime(format, d.value), {}};
+  }
+  static Outcome maskedOutcome(const Kind& k, const QString& value) {
+    return {pk::format::maskedNumber(k.column, value), {}};
+  }
+  // The characters of what a masked input or a date shows, without its punctuation.
+  static QString bare(const QString& shown) {
+    QString out;
+    for (QChar c : shown)
+      if (c.isLetterOrNumber()) out += c;
+    return out;
+  }
+
+  // After the input was left: it shows `expected`, and a refusal was told in the words expected (the
+  // input keeping what was typed), or none was.
+  void expectShown(QWidget* input, const Kind& k, const Outcome& expected, const QString& gesture,
+                   const QString& where) {
+    auto& boxes = *FBoxes;
+    if (!expected.refusal.isEmpty() && expected.refusal != kToldWhereUsed)
+      (void)QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 5000);
+    else QCoreApplication::processEvents();
+    QString now = k.kind == Kind::Combo ? static_cast<QComboBox*>(input)->currentText() : shown(input);
+    if (k.kind == Kind::Masked && expected.shown.isEmpty()) now = bare(now);  // (an empty mask shows its literals)
+    if (!expected.also.isEmpty() && now == expected.also) now = expected.shown;
+    // (a number shows with what the window puts around it: "2,00%", "1,0 mm")
+    if (k.kind == Kind::Number && !k.spin && now != expected.shown)
+      now.remove(QRegularExpression(QStringLiteral("[^0-9.,-]")));
+    EXPECT_EQ(now, expected.shown) << where.toStdString() << " (" << k.name().toStdString() << "), "
+                                   << gesture.toStdString();
+    if (expected.refusal == kToldWhereUsed) {
+      // (a search's date is refused where it is used, naming what the window calls it: here it stays as typed)
+      for (const QString& t : boxes.texts())
+        EXPECT_TRUE(t.contains(expected.shown) && t.contains(QStringLiteral("não existe"))) << where.toStdString() << ", "
+                                                                                          << gesture.toStdString() << ": "
+                                                                                          << t.toStdString();
+    } else if (expected.refusal.isEmpty()) {
+      EXPECT_TRUE(boxes.isEmpty()) << where.toStdString() << ", " << gesture.toStdString() << ": "
+                                   << boxes.texts().join(" | ").toStdString();
+    } else {
+      EXPECT_EQ(boxes.texts().join(" | "), expected.refusal) << where.toStdString() << ", " << gesture.toStdString();
+    }
+    boxes.clear();
+  }
+
+  // Each gesture people use, by the kind of the input, and what it shows after it is left; the input
+  // then typed back to what it held.
+  void typeValues(QWidget* window, QWidget* input, const Kind& k, const QString& where) {
+    QPointer<QWidget> guard = input;
+    auto& boxes = *FBoxes;
+    // (the focus the last input's Tab brought here goes on: a field may show another text while typed into)
+    if (focused(input)) leave(input);
+    boxes.clear();
+    const QString original = k.kind == Kind::Combo ? static_cast<QComboBox*>(input)->currentText() : shown(input);
+    int gestures = 0;
+    // One gesture: how the input is reached, then the keys; what it shows when left.
+    auto run = [&](const QString& gesture, const std::function<bool()>& reach, const std::function<Outcome()>& keys) {
+      if (!guard || HasFatalFailure()) return;
+      if (!reach()) {
+        // (Tab reaches an input only from one that goes on to it: the one before may be read-only)
+        if (gesture.startsWith(QLatin1String("Tab"))) ++FNotByTab;
+        else ADD_FAILURE() << where.toStdString() << ", " << gesture.toStdString() << ": the input was not reached";
+        return;
+      }
+      const Outcome expected = keys();
+      ++gestures;
+      if (!guard) return;
+      if (k.readTyping) {
+        expectShown(input, k, expected, gesture, where);
+        leave(input);
+        return;
+      }
+      leave(input);  // (a memo that takes Tab itself is read where it is)
+      if (guard) expectShown(input, k, expected, gesture, where);
+    };
+    auto click = [&](double x) { return [&, x] { return clickInto(window, input, x); }; };
+    auto ctrlA = [&] { return clickInto(window, input, 0.5) && (key(Qt::Key_A, Qt::ControlModifier), true); };
+    auto byTab = [&] { return tabInto(window, input); };
+    // Typed where the input puts it: over a whole selection, or at the caret.
+    auto typeHere = [&](const QString& typed, const std::function<Outcome(const QString&)>& reading) {
+      return [&, typed, reading] {
+        const QString before = k.kind == Kind::Combo ? static_cast<QComboBox*>(input)->currentText() : shown(input);
+        const int at = caret(input);
+        const bool whole = selectedWhole(input) && !(lineOf(input) && lineOf(input)->selectedText().isEmpty() &&
+                                                     !before.isEmpty());
+        type(typed);
+        return reading(typedAt(input, before, at, whole, typed));
+      };
+    };
+    // One character corrected in the middle: End, Left `back` times, BackSpace and `c`.
+    auto correct = [&](int back, QChar c, const std::function<Outcome(const QString&, int)>& reading) {
+      return [&, back, c, reading] {
+        if (qobject_cast<QPlainTextEdit*>(input) || qobject_cast<QTextEdit*>(input)) key(Qt::Key_End, Qt::ControlModifier);
+        else key(Qt::Key_End);
+        for (int i = 0; i < back; ++i) key(Qt::Key_Left);
+        const QString before = shown(input);
+        const int at = caret(input);
+        key(Qt::Key_Backspace);
+        type(QString(c));
+        return reading(before, at);
+      };
+    };
+
+    switch (k.kind) {
+      case Kind::Text:
+      case Kind::Memo: {
+        // A CPF/CNPJ, a telephone or a CEP typed bare shows with its punctuation once left.
+        const bool number = !k.column.isEmpty() && pk::format::numberKindOf(k.column) != pk::format::NumberKind::None;
+        const auto asShown = [&](const QString& t) {
+          return Outcome{t, {}, number ? pk::format::maskedNumber(k.column, t) : QString()};
+        };
+        const QStringList typed = number ? QStringList{QStringLiteral("52998224725"), QStringLiteral("0"), QStringLiteral("00"),
+                                                       QStringLiteral("9"), QStringLiteral("11222333000181")}
+                                         : QStringList{QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("EF"),
+                                                       QStringLiteral("X"), QStringLiteral("GH")};
+        const auto quoted = [](const QString& t) { return QStringLiteral(" e \"%1\"").arg(t); };
+        run(QStringLiteral("Ctrl+A") + quoted(typed[0]), ctrlA, typeHere(typed[0], asShown));
+        run(QStringLiteral("um clique") + quoted(typed[1]), click(0.5), typeHere(typed[1], asShown));
+        run(QStringLiteral("um clique depois do fim") + quoted(typed[2]), click(1), typeHere(typed[2], asShown));
+        const QChar fix = typed[3].at(0);
+        run(QStringLiteral("End, Left, BackSpace") + quoted(typed[3]), click(0.5), correct(1, fix, [&, fix](const QString& was, int at) {
+              return asShown(at > 0 ? was.left(at - 1) + fix + was.mid(at) : fix + was);
+            }));
+        if (k.kind == Kind::Text) run(QStringLiteral("Tab") + quoted(typed[4]), byTab, typeHere(typed[4], asShown));
+        break;
+      }
+      case Kind::Combo: {
+        auto* c = static_cast<QComboBox*>(input);
+        const QString last = c->itemText(c->count() - 1), top = c->itemText(0);
+        const auto item = [](const QString& t) { return [t](const QString&) { return Outcome{t, {}}; }; };
+        run(QStringLiteral("Ctrl+A e \"%1\"").arg(last), ctrlA, typeHere(last, item(last)));
+        run(QStringLiteral("Tab e \"%1\"").arg(top), byTab, typeHere(top, item(top)));
+        break;
+      }
+      case Kind::Number: {
+        const bool small = k.spin && k.spin->property("maximum").toDouble() < 1500;
+        const double most = k.spin ? k.spin->property("maximum").toDouble() : 1e15;
+        // (a window's rule may bound a value below the field's: a discount up to the subtotal)
+        const double bound = std::min(most, FMost);
+        const bool large = !small && bound >= 1500;
+        QString first = small ? (most < 13 ? QStringLiteral("2,5") : QStringLiteral("12,5"))
+                              : large ? QStringLiteral("1.500,00") : bound >= 150 ? QStringLiteral("150,00") : QStringLiteral("15,00");
+        QString second = QStringLiteral("1,5");
+        QString third = small ? QStringLiteral("7.5") : large ? QStringLiteral("1234,56")
+                                                      : bound >= 124 ? QStringLiteral("123,45") : QStringLiteral("12,34");
+        QString fourth = QStringLiteral("7.5");
+        if (k.integer) {
+          // (whole numbers, within what the input takes)
+          first = large ? QStringLiteral("1500") : bound >= 15 ? QStringLiteral("12") : QStringLiteral("2");
+          second = QStringLiteral("1");
+          third = large ? QStringLiteral("1234") : bound >= 15 ? QStringLiteral("13") : QStringLiteral("3");
+          fourth = bound >= 7 ? QStringLiteral("7") : QStringLiteral("2");
+        }
+        auto number = [&](const QString& typed) {
+          // A number is typed over: what it showed goes.
+          return [&, typed] {
+            type(typed);
+            return numberOutcome(k, typed);
+          };
+        };
+        auto typedText = [&](const QString& t) {
+          if (k.decimals >= 0 && k.decimals < 2 && t.contains(u',')) return t.left(t.indexOf(u',') + 1 + k.decimals);
+          return t;
+        };
+        run(QStringLiteral("um clique e \"%1\"").arg(typedText(first)), click(0.5), number(typedText(first)));
+        run(QStringLiteral("um clique depois do fim e \"%1\"").arg(typedText(second)), click(1), number(typedText(second)));
+        run(QStringLiteral("Ctrl+A e \"%1\"").arg(typedText(third)), ctrlA, number(typedText(third)));
+        run(QStringLiteral("End, Left, BackSpace e 9"), click(0.5), correct(1, u'9', [&](const QString& was, int at) {
+              // (a field shows its edit text while it is typed into: the number read is the one corrected)
+              return numberOutcome(k, at > 0 ? was.left(at - 1) + u'9' + was.mid(at) : was);
+            }));
+        run(QStringLiteral("Tab e \"%1\"").arg(typedText(fourth)), byTab, number(typedText(fourth)));
+        if (!k.spin && !k.validated && k.decimals >= 0 && k.decimals < 3)
+          run(QStringLiteral("Ctrl+A e \"1.500\""), ctrlA, number(QStringLiteral("1.500")));
+        break;
+      }
+      case Kind::Masked: {
+        // The longest value its mask takes and the shortest (a landline and a mobile, a CPF and a CNPJ).
+        const int most = vx::EditMaskInputCount(k.editMask);
+        const int fewest = vx::EditMaskInputCount(vx::FitEditMask(k.editMask, 0));
+        const QString digits = most >= 14 ? QStringLiteral("11222333000181") : QStringLiteral("41977776666");
+        const QString longest = digits.left(most);
+        const QString shortest = most >= 14 && fewest <= 11 ? QStringLiteral("52998224725")
+                                                              : QStringLiteral("1133334444").left(std::max(fewest, 1));
+        auto value = [&](const QString& v) {
+          return [&, v] {
+            type(v);
+            return maskedOutcome(k, v);
+          };
+        };
+        run(QStringLiteral("Ctrl+A e \"%1\"").arg(longest), ctrlA, value(longest));
+        run(QStringLiteral("End, Left 4 vezes, BackSpace e 5"), click(0.5), correct(4, u'5', [&](const QString& was, int at) {
+              const QString v = bare(was);
+              const int i = int(bare(was.left(at)).size());
+              return maskedOutcome(k, i > 0 ? v.left(i - 1) + u'5' + v.mid(i) : v);
+            }));
+        run(QStringLiteral("um clique depois do fim e \"%1\"").arg(shortest), click(1), value(shortest));
+        run(QStringLiteral("Tab e \"%1\"").arg(longest), byTab, value(longest));
+        // Emptied, then a click and the value.
+        run(QStringLiteral("Ctrl+A e Delete"), ctrlA, [&] {
+          key(Qt::Key_Delete);
+          return Outcome{pk::format::maskedNumber(k.column, {}), {}};
+        });
+        run(QStringLiteral("um clique e \"%1\"").arg(shortest), click(0.5), value(shortest));
+        break;
+      }
+      case Kind::Date: {
+        // (a date that keeps a time of day takes it after the date)
+        const auto at = [&](const char* date, const char* time) {
+          return QLatin1String(date) + (k.withTime ? QLatin1String(time) : QLatin1String());
+        };
+        auto date = [&](const QString& digits) {
+          return [&, digits] {
+            type(digits);
+            return dateOutcome(k, digits);
+          };
+        };
+        const auto typed = [](const QString& gesture, const QString& digits) { return gesture + u' ' + digits; };
+        run(typed(QStringLiteral("um clique e"), at("18122026", "1430")), click(0.5), date(at("18122026", "1430")));
+        run(typed(QStringLiteral("um clique depois do fim e"), at("01012025", "0800")), click(1), date(at("01012025", "0800")));
+        run(typed(QStringLiteral("Ctrl+A e"), at("15062024", "0930")), ctrlA, date(at("15062024", "0930")));
+        // (the year's third digit, 2024 made 2014: a date of the past, which every window takes)
+        run(QStringLiteral("End, Left, BackSpace e 1"), click(0.5), correct(k.withTime ? 7 : 1, u'1', [&](const QString& was, int caretAt) {
+              const QString v = bare(was);
+              const int i = int(bare(was.left(caretAt)).size());
+              return dateOutcome(k, i > 0 ? v.left(i - 1) + u'1' + v.mid(i) : v);
+            }));
+        run(typed(QStringLiteral("Tab e"), at("20112025", "1015")), byTab, date(at("20112025", "1015")));
+        if (k.use == pk::data::DateUse::Value) {
+          run(typed(QStringLiteral("Ctrl+A e"), at("31022026", "1200")), ctrlA, date(at("31022026", "1200")));
+        } else {
+          run(QStringLiteral("Ctrl+A e 31022026"), ctrlA, [&] {
+            type(QStringLiteral("31022026"));
+            return Outcome{QStringLiteral("31/02/2026"), kToldWhereUsed};
+          });
+        }
+        break;
+      }
+      case Kind::Other:
+        break;
+    }
+    FGestures += gestures;
+    // Typed back to what it held, as the user puts a field back.
+    if (!guard) return;
+    boxes.clear();
+    if (!clickInto(window, input, 0.5)) return;
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    type(k.kind == Kind::Masked || k.kind == Kind::Date ? bare(original)
+         : k.kind == Kind::Number && !k.spin       ? QString(original).remove(QRegularExpression(QStringLiteral("[^0-9.,-]")))
+                                                   : original);
+    leave(input);
+    QCoreApplication::processEvents();
+    if (guard && boxes.isEmpty()) {
+      const QString now = k.kind == Kind::Combo ? static_cast<QComboBox*>(input)->currentText() : shown(input);
+      // (a search's number left empty searches for 0)
+      EXPECT_EQ(now, k.asTyped && !k.validated && original.isEmpty() ? QStringLiteral("0") : original) << where.toStdString() << ": typed back";
+    }
+    boxes.clear();
+  }
+
+ public:
+  // The boxes the test answers (the refusals told).
+  pk::qttest::MessageBoxRecorder* FBoxes = nullptr;
+  // Typing runs at the window's first size only; each input once for each kind it takes (a search's
+  // value box takes a date, then a text, as its field is chosen).
+  bool FTyping = false;
+  std::set<std::pair<QWidget*, QString>> FTyped;
+  std::map<QString, int> FKinds;
+  int FGestures = 0;
+  int FNotByTab = 0;
+  double FMost = 1e15;  // the largest number the row's window takes in its inputs
 };
 
 // ---- a text never longer than its column
@@ -587,6 +1215,34 @@ const std::vector<Row>& Rows() {
       }, check);
     };
   };
+  // A list's custom search ("Pesquisa"): the value's input follows the field chosen in the list of
+  // fields (a date, a text, ...).
+  const auto fieldPages = [](QWidget* window) {
+    PageSteps steps;
+    auto* fields = window->findChild<QListWidget*>("LstCampos");
+    if (!fields) return steps;
+    for (int r = 0; r < fields->count(); ++r)
+      steps.push_back({fields->item(r)->text(), [r](QWidget* w) {
+                         auto* list = w->findChild<QListWidget*>("LstCampos");
+                         pk::qttest::activate(list);
+                         list->scrollToItem(list->item(r));
+                         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                           list->visualItemRect(list->item(r)).center());
+                       }});
+    return steps;
+  };
+  // The list's "Pesquisa" window.
+  const auto customSearch = [](const char* module, const char* menu, const char* item) {
+    return [=](WindowTable& t, Check check) {
+      t.host();
+      shared::TFrmViz_Master* l = t.openList(module, menu, item);
+      ASSERT_TRUE(l);
+      WindowTable::click(l, "Pesquisa");
+      QWidget* w = nullptr;
+      ASSERT_TRUE(WindowTable::waitFor([&] { return (w = l->FChildForm.data()) != nullptr; }));
+      nonModal(t, w, check);
+    };
+  };
   static const std::vector<Row> rows = {
       {"login",
        [](WindowTable& t, Check check) {
@@ -624,31 +1280,7 @@ const std::vector<Row>& Rows() {
          t.host();
          nonModal(t, t.record(t.openList("custbook", "Cadastros", "Cadastro de Clientes..."), "Alterar"), check);
        }},
-      {"clientes_filtros",
-       [](WindowTable& t, Check check) {
-         t.host();
-         shared::TFrmViz_Master* l = t.openList("custbook", "Cadastros", "Cadastro de Clientes...");
-         ASSERT_TRUE(l);
-         WindowTable::click(l, "Pesquisa");
-         QWidget* w = nullptr;
-         ASSERT_TRUE(WindowTable::waitFor([&] { return (w = l->FChildForm.data()) != nullptr; }));
-         nonModal(t, w, check);
-       },
-       [](QWidget* window) {
-         // The value's input follows the field chosen in the list of fields (a date, a text, ...).
-         PageSteps steps;
-         auto* fields = window->findChild<QListWidget*>("LstCampos");
-         if (!fields) return steps;
-         for (int r = 0; r < fields->count(); ++r)
-           steps.push_back({fields->item(r)->text(), [r](QWidget* w) {
-                              auto* list = w->findChild<QListWidget*>("LstCampos");
-                              pk::qttest::activate(list);
-                              list->scrollToItem(list->item(r));
-                              QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                                list->visualItemRect(list->item(r)).center());
-                            }});
-         return steps;
-       }},
+      {"clientes_filtros", customSearch("custbook", "Cadastros", "Cadastro de Clientes..."), fieldPages},
       {"clientes_campos",
        [](WindowTable& t, Check check) {
          t.host();
@@ -662,6 +1294,45 @@ const std::vector<Row>& Rows() {
          t.host();
          nonModal(t, t.openList("jobcards", "Movimento", "Ordens de Serviço..."), check);
        }},
+      {"ordens_opcoes",
+       [](WindowTable& t, Check check) {
+         // The list's "..." beside its search: which orders it shows.
+         t.host();
+         shared::TFrmViz_Master* l = t.openList("jobcards", "Movimento", "Ordens de Serviço...");
+         ASSERT_TRUE(l);
+         auto* options = l->findChild<QToolButton*>("BtnOpcoesPesquisa");
+         ASSERT_TRUE(options);
+         pk::qttest::activate(options);
+         QTest::mouseClick(options, Qt::LeftButton);
+         QWidget* panel = l->findChild<QWidget*>("PnOpcoesPesquisa");
+         ASSERT_TRUE(panel && WindowTable::waitFor([&] { return panel->isVisible(); }));
+         check(l);
+       }},
+      {"ordens_pesquisa", customSearch("jobcards", "Movimento", "Ordens de Serviço..."), fieldPages},
+      {"ordens_datas",
+       [](WindowTable& t, Check check) {
+         // A click on a date column's title: the search panel asks for a period.
+         t.host();
+         shared::TFrmViz_Master* l = t.openList("jobcards", "Movimento", "Ordens de Serviço...");
+         ASSERT_TRUE(l);
+         QHeaderView* titles = l->DBGrd->horizontalHeader();
+         int section = -1;
+         for (int c = 0; c < l->DBGrd->model()->columnCount(); ++c)
+           if (l->DBGrd->model()->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("Previsão Entrega")))
+             section = c;
+         ASSERT_GE(section, 0);
+         l->DBGrd->scrollTo(l->DBGrd->model()->index(0, section));
+         pk::qttest::activate(titles);
+         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                           QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
+                                  titles->height() / 2));
+         ASSERT_TRUE(WindowTable::waitFor([&] {
+           for (vx::TDateEdit* d : l->findChildren<vx::TDateEdit*>())
+             if (d->isVisible()) return true;
+           return false;
+         })) << "no period asked";
+         check(l);
+       }},
       {"ordem_nova",
        [](WindowTable& t, Check check) {
          t.host();
@@ -671,7 +1342,8 @@ const std::vector<Row>& Rows() {
       {"ordem_aprovacao", [](WindowTable& t, Check check) { orderInState(t, "G", "Aprovar", check); }},
       {"ordem_conclusao", [](WindowTable& t, Check check) { orderInState(t, "V", "Concluir", check); }},
       {"ordem_entrega", [](WindowTable& t, Check check) { orderInState(t, "C", "Entregar", check); }},
-      {"recebimento", [](WindowTable& t, Check check) { receiptWindow(t, "TFrmEnt_Recebimentos", check, {"TFrmEnt_Numerario"}); }},
+      {"recebimento", [](WindowTable& t, Check check) { receiptWindow(t, "TFrmEnt_Recebimentos", check, {"TFrmEnt_Numerario"}); },
+       {}, 100},
       {"numerario", [](WindowTable& t, Check check) { receiptWindow(t, "TFrmEnt_Numerario", check); },
        [](QWidget* window) {
          // Each form of payment the list offers shows its page.
@@ -686,7 +1358,8 @@ const std::vector<Row>& Rows() {
                                                 g->visualRect(g->model()->index(r, 0)).center());
                             }});
          return steps;
-       }},
+       },
+       470},
       {"relatorios",
        [](WindowTable& t, Check check) {
          t.host();
@@ -699,6 +1372,75 @@ const std::vector<Row>& Rows() {
       {"relatorio_recebimentos_forma", filters("Recebimentos por Forma de Pagamento")},
       {"relatorio_recebimentos_mes", filters("Recebimentos por Mês")},
       {"grafico_ordens_situacao", filters("Ordens de Serviço por Situação (gráfico)")},
+      {"grafico",
+       [](WindowTable& t, Check check) {
+         // The chart its filter window shows ("Exibir").
+         t.host();
+         QWidget* filter = t.reportFilters(QStringLiteral("Ordens de Serviço por Situação (gráfico)"));
+         ASSERT_TRUE(filter);
+         // The company, as a user who works in every company chooses it: the first.
+         for (QComboBox* box : filter->findChildren<QComboBox*>())
+           if (box->isVisible() && box->isEnabled() && box->currentIndex() < 0) {
+             pk::qttest::activate(box);
+             box->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(box, Qt::Key_Down);
+           }
+         WindowTable::click(filter, "Exibir");
+         QWidget* chart = nullptr;
+         ASSERT_TRUE(WindowTable::waitFor([&] {
+           for (QWidget* w : QApplication::allWidgets())
+             if (w->objectName() == QLatin1String("FrmGraficoPreview") && w->isVisible()) chart = w;
+           return chart != nullptr;
+         }, 20000)) << "no chart";
+         nonModal(t, chart, check);
+       }},
+      {"barra_ferramentas",
+       [](WindowTable& t, Check check) {
+         t.host();
+         QAction* item = t.menuItem("Janela", "Barra de Ferramentas...");
+         ASSERT_TRUE(item);
+         WindowTable::modal(QStringLiteral("Barra de Ferramentas"), [&] { item->trigger(); }, check);
+       }},
+      {"empresa",
+       [](WindowTable& t, Check check) {
+         // The system account chooses the company it works with at the log-in.
+         t.systemAccountAndTwoCompanies();
+         Driver driver;
+         driver.login("QUILT", "SEGREDO");
+         driver.add("FrmSelEmpresa", [&](QDialog* d) {
+           check(d);
+           QTest::keyClick(d, Qt::Key_Return);
+         });
+         t.startHostOnly();
+         EXPECT_TRUE(driver.done());
+       }},
+      {"pesquisa_geral",
+       [](WindowTable& t, Check check) {
+         // The main window's search, its results shown under the box.
+         t.host();
+         t.searchFor(QStringLiteral("a"));
+         QWidget* results = t.mainWindowOf()->findChild<QWidget*>("PnPesquisa");
+         ASSERT_TRUE(results && results->isVisible());
+         check(t.mainWindowOf());
+       }},
+      {"resultado_pesquisa",
+       [](WindowTable& t, Check check) {
+         // Every result, in the window the search's last line opens (more than the box lists).
+         for (int i = 0; i < 14; ++i)
+           pk::data::exec(t.dbHandle(), QStringLiteral("INSERT INTO CLIENTES (CD_CLI, NM_CLI, NM_FNT, CD_PAI, DT_CAD, TF_DEL) "
+                                                       "VALUES (?, ?, '', 1058, '2024-02-01', 'N')"),
+                          {900 + i, QStringLiteral("ZULEICA CLIENTE %1").arg(i)});
+         t.host();
+         t.searchFor(QStringLiteral("zuleica"));
+         auto* last = t.mainWindowOf()->findChild<QLabel*>("LbPesq");
+         ASSERT_TRUE(last);
+         QTest::mouseClick(last, Qt::LeftButton);
+         vx::TModuleInstance* search = t.registry()->ModuleByName(QStringLiteral("Search"));
+         ASSERT_TRUE(search);
+         ASSERT_TRUE(WindowTable::waitFor([&] { return search->deskframe() && search->deskframe()->isVisible(); }, 20000))
+             << last->text().toStdString();
+         nonModal(t, search->deskframe(), check);
+       }},
       {"localizar_cliente", lookup("Localizar Cliente", "custseek")},
       {"localizar_produto", lookup("Localizar Produto/Serviço", "goodseek")},
       {"nova_marca",
@@ -708,6 +1450,34 @@ const std::vector<Row>& Rows() {
          QWidget* brands = t.registry()->ModuleByName("brandbook")->deskframe();
          ASSERT_TRUE(brands);
          WindowTable::modal(QStringLiteral("Nova Marca"), [&] { WindowTable::click(brands, "Nova Marca"); }, check);
+       }},
+      {"marcas",
+       [](WindowTable& t, Check check) {
+         t.host();
+         t.menuItem("Cadastros", "Cadastro de Marcas e Modelos...")->trigger();
+         nonModal(t, t.registry()->ModuleByName("brandbook")->deskframe(), check);
+       }},
+      {"novo_modelo",
+       [](WindowTable& t, Check check) {
+         t.host();
+         t.menuItem("Cadastros", "Cadastro de Marcas e Modelos...")->trigger();
+         QWidget* brands = t.registry()->ModuleByName("brandbook")->deskframe();
+         ASSERT_TRUE(brands);
+         // A brand chosen in the list, as "Novo Modelo" asks.
+         QTableView* view = nullptr;
+         ASSERT_TRUE(WindowTable::waitFor([&] {
+           view = brands->findChild<QTableView*>();
+           return view && view->model()->rowCount() > 0;
+         }));
+         pk::qttest::activate(view);
+         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
+         WindowTable::modal(QStringLiteral("Novo Modelo"), [&] { WindowTable::click(brands, "Novo Modelo"); }, check);
+       }},
+      {"funcionarios",
+       [](WindowTable& t, Check check) {
+         t.host();
+         t.menuItem("Cadastros", "Cadastro de Funcionários...")->trigger();
+         nonModal(t, t.registry()->ModuleByName("signerbook")->deskframe(), check);
        }},
       {"novo_funcionario",
        [](WindowTable& t, Check check) {
@@ -772,11 +1542,82 @@ const std::vector<Row>& Rows() {
          WindowTable::modal(QStringLiteral("Certificado Digital"), [&] { WindowTable::click(w.get(), "Certificado"); },
                             check);
        }},
+      {"nfse_paginas",
+       [](WindowTable& t, Check check) {
+         // A platform that asks for the federal taxes, a replacement, the payment terms and the deductions.
+         pk::data::exec(t.dbHandle(), QStringLiteral("UPDATE NFSE_PROVEDORES SET TF_TRB_FED = 'S', TF_SUB = 'S', "
+                                                     "TF_CND_PAG = 'S', TF_DED = 'S' WHERE TP_PRO = 'proPadraoNacional'"));
+         auto w = t.taxslipWindow();
+         nonModal(t, w.get(), check);
+       }},
+      {"nfse_pesquisa_notas",
+       [](WindowTable& t, Check check) {
+         // The note the new one replaces, looked for by "..." on the "Substituição" page.
+         pk::data::exec(t.dbHandle(), QStringLiteral("UPDATE NFSE_PROVEDORES SET TF_SUB = 'S' WHERE TP_PRO = "
+                                                     "'proPadraoNacional'"));
+         auto w = t.taxslipWindow();
+         ASSERT_TRUE(pk::qttest::activate(w.get()));
+         ASSERT_TRUE(WindowTable::tab(w.get(), QStringLiteral("Substituição")));
+         QToolButton* find = w->BotaoPequeno(QStringLiteral("SpeedButton2"));
+         ASSERT_TRUE(find && WindowTable::waitFor([&] { return find->isVisible(); }));
+         WindowTable::modal(QStringLiteral("Pesquisa de Notas"), [&] { QTest::mouseClick(find, Qt::LeftButton); }, check);
+       }},
+      {"nfse_cancelamento",
+       [](WindowTable& t, Check check) {
+         // An issued note of an order, opened again where the platform cancels notes: its "Cancelamento"
+         // page takes the cancellation's data.
+         pk::data::exec(t.dbHandle(), QStringLiteral("UPDATE NFSE_PROVEDORES SET TF_CAN = 'S' WHERE TP_PRO = "
+                                                     "'proPadraoNacional'"));
+         int note = 0;
+         {
+           // The note of the order, saved ("Gravar", and Yes to the question: the window closes).
+           auto first = t.taxslipWindow(QStringLiteral("O"), 2);
+           note = first->CodNotaServico;
+           ASSERT_TRUE(pk::qttest::activate(first.get()));
+           QTest::mouseClick(first->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+           ASSERT_TRUE(WindowTable::waitFor([&] { return !first->isVisible(); }, 20000)) << "the note was not saved";
+         }
+         ASSERT_NE(note, 0);
+         pk::data::exec(t.dbHandle(), QStringLiteral("UPDATE NOTAS_FISCAIS_SERVICO SET TP_SIT_NOT = 'E', NR_NOT = 15 "
+                                                     "WHERE CD_NOT = ?"), {note});
+         auto w = t.taxslipWindow(QStringLiteral("O"), 2);
+         ASSERT_EQ(w->CodNotaServico, note);
+         ASSERT_TRUE(pk::qttest::activate(w.get()));
+         ASSERT_TRUE(WindowTable::tab(w.get(), QStringLiteral("Cancelamento"))) << "no \"Cancelamento\" page";
+         nonModal(t, w.get(), check);
+       }},
       {"designer",
        [](WindowTable& t, Check check) {
          pk::designer::DesignerWindow w(t.progFolder() + QStringLiteral("/Reports/ordens_mes.fr3"), {});
          w.show();
          nonModal(t, &w, check);
+       }},
+      {"visualizacao",
+       [](WindowTable& t, Check check) {
+         // The preview of the template the designer holds ("Visualizar", F5), its filters' text as the
+         // report runner hands it.
+         pk::report::MemoryTable months;
+         for (const char* name : {"MES", "QTD"}) {
+           pk::report::FieldInfo f;
+           f.name = QLatin1String(name);
+           months.addField(f);
+         }
+         months.appendRow({QStringLiteral("05/2024"), 3});
+         pk::designer::DesignerData data;
+         data.setUp = [&months](pk::report::Report& r) {
+           r.addDataSource(QStringLiteral("OrdensMes"), &months);
+           r.setVariable(QStringLiteral("Filtros"), QStringLiteral("''"));
+         };
+         pk::designer::DesignerWindow w(t.progFolder() + QStringLiteral("/Reports/ordens_mes.fr3"), data);
+         w.show();
+         ASSERT_TRUE(pk::qttest::activate(&w));
+         QTest::keyClick(&w, Qt::Key_F5);
+         QWidget* preview = nullptr;
+         ASSERT_TRUE(WindowTable::waitFor([&] {
+           preview = w.findChild<QWidget*>("FrmVisualizacao");
+           return preview && preview->isVisible();
+         }, 20000)) << "no preview";
+         nonModal(t, preview, check);
        }},
   };
   return rows;
@@ -784,9 +1625,16 @@ const std::vector<Row>& Rows() {
 
 TEST_P(WindowTable, EveryInputOfEveryPageIsWholeUsableAndTakesTheKeys) {
   pk::qttest::MessageBoxRecorder boxes(QMessageBox::Yes);
+  FBoxes = &boxes;
   const Row& row = Rows().at(GetParam());
+  FMost = row.most;
   row.open(*this, [&](QWidget* w) { checkWindow(w, row); });
   if (HasFailure() && !boxes.isEmpty()) ADD_FAILURE() << "boxes shown meanwhile: " << boxes.texts().join(" | ").toStdString();
+  QStringList kinds;
+  for (const auto& [kind, count] : FKinds) kinds << QStringLiteral("%1 %2").arg(kind).arg(count);
+  std::cout << row.name << ": inputs " << kinds.join(", ").toStdString() << "; " << FGestures << " gestures ("
+            << FNotByTab << " not reached by Tab)" << std::endl;
+  FBoxes = nullptr;
 }
 
 // The windows whose inputs write text columns: the record and entry windows and the dialogs that ask

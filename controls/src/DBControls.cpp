@@ -1,5 +1,7 @@
 #include "vx/DBControls.h"
 
+#include <QAbstractSpinBox>
+
 #include "vx/EditMask.h"
 #include "vx/MaskedEdit.h"
 
@@ -459,11 +461,39 @@ void TDBEdit::ReportRefused(const QString& message) {
   });
 }
 
+bool TypedOverField(const TFieldInfo& f, bool masked) { return (f.IsNumeric() && !masked) || f.IsDate(); }
+
+QString FieldEditMask(const TFieldInfo& f) {
+  if (!f.EditMask().isEmpty()) return f.EditMask();
+  // (a time left blank is midnight)
+  if (f.Kind() == TFieldKind::DateTime) return QStringLiteral("!99/99/9999 99:99;1;_");
+  if (f.Kind() == TFieldKind::Date) return QStringLiteral("!99/99/9999;1;_");
+  return {};
+}
+
+void TypeOverWhole(QAbstractSpinBox* box) {
+  class Watch : public QObject {
+   public:
+    explicit Watch(QAbstractSpinBox* b) : QObject(b), FBox(b) { b->installEventFilter(this); }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+      // (after the click has placed the cursor)
+      if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, FBox, [box = FBox] { box->selectAll(); });
+      return false;
+    }
+
+   private:
+    QAbstractSpinBox* FBox;
+  };
+  new Watch(box);
+}
+
 bool TDBEdit::TypedOver() const {
   const int i = FieldIndex();
   if (i < 0) return false;
-  const TFieldInfo f = FDataSet->Field(i);
-  return (f.IsNumeric() && inputMask().isEmpty()) || f.Kind() == TFieldKind::Date || f.Kind() == TFieldKind::DateTime;
+  return TypedOverField(FDataSet->Field(i), !inputMask().isEmpty());
 }
 
 void TTypedOver::FocusIn(QLineEdit* edit, const QFocusEvent* e) {

@@ -1,5 +1,7 @@
 #include "FrmPesquisa.h"
 
+#include "vx/DBControls.h"
+
 #include <QButtonGroup>
 #include <QDir>
 #include <QGridLayout>
@@ -315,7 +317,11 @@ TFrmPesqNotas::TFrmPesqNotas(TDM1& dm, const QString& pastaPrograma, int codEmpr
   FEmissao->setChecked(true);
   FDe = new QLineEdit(this);
   FAte = new QLineEdit(this);
-  for (QLineEdit* e : {FDe, FAte}) e->setValidator(new QIntValidator(0, 999999999, e));
+  for (QLineEdit* e : {FDe, FAte}) {
+    e->setValidator(new QIntValidator(0, 999999999, e));
+    // A number is typed over, as every number box takes it: "1" typed after a click on "1500" is 1.
+    vx::TypeOverWhole(e, [] { return true; });
+  }
   g->addWidget(new QLabel(QStringLiteral("De:"), this), 1, 0);
   g->addWidget(FDe, 1, 1);
   g->addWidget(new QLabel(QStringLiteral("Até:"), this), 1, 2);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractSpinBox;
 class QFocusEvent;
 
 namespace vx {
@@ -109,6 +110,17 @@ class TTypedOver {
 // TTypedOver for a line edit that is no class of ours (a dialog's value box), from an event filter,
 // while `applies` says so (the value box of a date).
 void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies);
+// Whether what an edit of the field shows is typed over (TTypedOver): a number (one the edit shows
+// without a mask) or a date. Every edit of a field's value asks it, so a click into any of them
+// takes a number or a date whole.
+bool TypedOverField(const TFieldInfo& field, bool masked);
+// The edit mask a value of the field is typed into: its own, and for a date without one the record
+// windows' ("dd/mm/aaaa", with "hh:mm" where it keeps a time of day), so that a date is typed one way
+// in every edit of a field (a record's, a grid cell's, a search's value).
+QString FieldEditMask(const TFieldInfo& field);
+// A spin box's number is typed over as every number is: the click that gives it the focus selects it
+// whole (Tab does already), so "1" typed after a click on "80" is 1, not 801.
+void TypeOverWhole(QAbstractSpinBox* box);
 
 class TDBEdit : public QLineEdit, public TFieldLink {
   Q_OBJECT

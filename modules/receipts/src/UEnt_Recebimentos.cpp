@@ -26,21 +26,6 @@ namespace {
 
 // A count of instalments clicked into is typed anew, not added to: "1" and a 5 would be 15, past
 // the largest count, and the key would be refused without a sign.
-class SelectOnClick : public QObject {
- public:
-  explicit SelectOnClick(QAbstractSpinBox* box) : QObject(box), FBox(box) { box->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
-      QTimer::singleShot(0, FBox, [box = FBox] { box->selectAll(); });
-    return false;
-  }
-
- private:
-  QAbstractSpinBox* FBox;
-};
-
 bool Editing(vx::TDataSetIntf* ds) {
   return ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert;
 }
@@ -329,7 +314,7 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   SpinEdit2 = new QSpinBox(p);
   SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
   SpinEdit2->setRange(1, 10);
-  new SelectOnClick(SpinEdit2);
+  vx::TypeOverWhole(SpinEdit2);
   static_cast<QFormLayout*>(p->layout())->addRow(Caption(QStringLiteral("Parcelas:"), p), SpinEdit2);
   connect(SpinEdit2, &QSpinBox::valueChanged, this, [this](int v) {
     if (FSyncing || Pagina() != pgCartao) return;
@@ -366,7 +351,7 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   SpinEdit1 = new QSpinBox(p);
   SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
   SpinEdit1->setRange(1, 10);
-  new SelectOnClick(SpinEdit1);
+  vx::TypeOverWhole(SpinEdit1);
   form->addRow(Caption(QStringLiteral("Parcelas:"), p), SpinEdit1);
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) {
     if (FSyncing) return;

@@ -105,13 +105,13 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
   };
   EValor1 = upperEdit("EValor1", 145);
   EValor2 = upperEdit("EValor2", 185);
-  // A field's mask (a date, a CEP, a telephone) is typed as the field's own edit takes it; a date is
-  // taken whole by the focus or the first click, as every date is.
+  // A field's mask (a date, a CEP, a telephone) is typed as the field's own edit takes it; a date or a
+  // number is taken whole by the focus or the first click, as the field's own edit takes it.
   for (QLineEdit* e : {EValor1, EValor2}) {
     vx::TMaskedEdit::Of(e);
-    vx::TypeOverWhole(e, [this] {
+    vx::TypeOverWhole(e, [this, e] {
       const std::optional<vx::TFieldInfo> f = SelectedField();
-      return f && f->IsDate();
+      return f && vx::TypedOverField(*f, !e->inputMask().isEmpty());
     });
   }
   EValor2->hide();
@@ -192,7 +192,7 @@ void TFrmPesquisa::LstCamposClick() {
   EValor1->clear();
   EValor2->clear();
   const std::optional<vx::TFieldInfo> f = SelectedField();
-  for (QLineEdit* e : {EValor1, EValor2}) vx::TMaskedEdit::Of(e)->SetEditMask(f ? f->EditMask() : QString());
+  for (QLineEdit* e : {EValor1, EValor2}) vx::TMaskedEdit::Of(e)->SetEditMask(f ? vx::FieldEditMask(*f) : QString());
   const bool pickers = f && f->Kind() == vx::TFieldKind::DateTime;
   DpValor1->setVisible(pickers && !Label2->isHidden());
   DpValor2->setVisible(pickers && !Label3->isHidden());

@@ -1,6 +1,7 @@
 #include "shared/UVizFields.h"
 
 #include "shared/UViz_Master.h"
+#include "vx/DBControls.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ TFrmVizFields::TFrmVizFields(TFrmViz_Master* owner) : QDialog(owner), FOwner(own
   SEdtWidth = new QSpinBox(GroupBox1);
   SEdtWidth->setObjectName(QStringLiteral("SEdtWidth"));
   SEdtWidth->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());  // no limits
+  vx::TypeOverWhole(SEdtWidth);
   // As wide as the longest width it takes, and as tall as its text.
   SEdtWidth->setGeometry(10, 76, std::max(100, SEdtWidth->minimumSizeHint().width()),
                          std::max(22, SEdtWidth->minimumSizeHint().height()));
