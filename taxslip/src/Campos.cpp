@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
@@ -90,11 +91,14 @@ bool TCampo::Gravar(const QString& texto) {
   if (!recusa.isEmpty()) {
     FRecusando = true;
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), recusa);
+    vx::FocusRefused(Widget());
     FRecusando = false;
   }
   Q_EMIT FDs->DataChanged();
   return recusa.isEmpty();
 }
+
+bool TCampo::SaiuParaComando() { return qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr; }
 
 // -------------------------------------------------------------------------------------------------
 
@@ -216,6 +220,7 @@ void TEditCampo::dropEvent(QDropEvent* e) {
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
   FDigitarPorCima.FocusOut();
   QLineEdit::focusOutEvent(e);
+  if (SaiuParaComando()) return;
   Confirmar();
   Atualizar();
 }
@@ -293,6 +298,7 @@ bool TMemoCampo::Confirmar() {
 
 void TMemoCampo::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
+  if (SaiuParaComando()) return;
   Confirmar();
 }
 
