@@ -98,7 +98,11 @@ bool TCampo::Gravar(const QString& texto) {
   return recusa.isEmpty();
 }
 
-bool TCampo::SaiuParaComando() { return qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr; }
+bool TCampo::SaiuParaComando(Qt::FocusReason motivo) {
+  const QWidget* foco = QApplication::focusWidget();
+  return motivo == Qt::MouseFocusReason && qobject_cast<const QPushButton*>(foco) && Widget() &&
+         foco->window() == Widget()->window();
+}
 
 // -------------------------------------------------------------------------------------------------
 
@@ -220,7 +224,7 @@ void TEditCampo::dropEvent(QDropEvent* e) {
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
   FDigitarPorCima.FocusOut();
   QLineEdit::focusOutEvent(e);
-  if (SaiuParaComando()) return;
+  if (SaiuParaComando(e->reason())) return;
   Confirmar();
   Atualizar();
 }
@@ -298,7 +302,7 @@ bool TMemoCampo::Confirmar() {
 
 void TMemoCampo::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
-  if (SaiuParaComando()) return;
+  if (SaiuParaComando(e->reason())) return;
   Confirmar();
 }
 
