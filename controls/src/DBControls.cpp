@@ -202,6 +202,14 @@ void Notice(QWidget* control, const QString& caption, const QString& characters,
 }
 }  // namespace
 
+void FocusRefused(QWidget* field) {
+  if (!field || !field->isVisible()) return;
+  // Back to its window when the desktop did not give the activation back after the box.
+  if (QApplication::activeWindow() != field->window()) field->window()->activateWindow();
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
+
 void TellLeftOut(QWidget* control, const QString& caption, const QString& characters) {
   if (!control || characters.isEmpty()) return;
   Notice(control, caption, characters, 0, 1);
@@ -452,10 +460,7 @@ void TDBEdit::ReportRefused(const QString& message) {
     // A command (the click that took the focus away) may have told it meanwhile.
     if (isVisible() && FDirty && text() != FToldText) {
       QMessageBox::warning(window(), QStringLiteral("Aviso"), message);
-      // Back to this window when the desktop did not give the activation back after the box.
-      if (QApplication::activeWindow() != window()) window()->activateWindow();
-      setFocus(Qt::OtherFocusReason);
-      selectAll();
+      FocusRefused(this);
     }
     FReporting = false;
   });

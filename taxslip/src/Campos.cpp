@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "Codigos.h"
 #include "pk/data/dataset.h"
@@ -90,10 +91,17 @@ bool TCampo::Gravar(const QString& texto) {
   if (!recusa.isEmpty()) {
     FRecusando = true;
     QMessageBox::critical(Widget(), QStringLiteral("Erro"), recusa);
+    vx::FocusRefused(Widget());
     FRecusando = false;
   }
   Q_EMIT FDs->DataChanged();
   return recusa.isEmpty();
+}
+
+bool TCampo::SaiuParaComando(Qt::FocusReason motivo) {
+  const QWidget* foco = QApplication::focusWidget();
+  return motivo == Qt::MouseFocusReason && qobject_cast<const QPushButton*>(foco) && Widget() &&
+         foco->window() == Widget()->window();
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -216,6 +224,7 @@ void TEditCampo::dropEvent(QDropEvent* e) {
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
   FDigitarPorCima.FocusOut();
   QLineEdit::focusOutEvent(e);
+  if (SaiuParaComando(e->reason())) return;
   Confirmar();
   Atualizar();
 }
@@ -293,6 +302,7 @@ bool TMemoCampo::Confirmar() {
 
 void TMemoCampo::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
+  if (SaiuParaComando(e->reason())) return;
   Confirmar();
 }
 

@@ -39,8 +39,13 @@ class TCampo {
 
  protected:
   // Stores typed text (puts the data set in edit state first); a refused text is told, naming the
-  // field by its label, and false returned: the control keeps showing what was typed.
+  // field by its label, and false returned: the control keeps showing what was typed and takes the
+  // focus back, so the value typed next puts it right.
   bool Gravar(const QString& texto);
+  // The focus left the control (`motivo`) for a button of its window clicked, a command: the command
+  // takes what was typed itself and tells a refusal once, so leaving says nothing of it. (Tab onto a
+  // button leaves as to any field; a box coming up takes the focus to a window of its own.)
+  bool SaiuParaComando(Qt::FocusReason motivo);
   bool Ativo() const;
   void Ligar(QObject* receptor);
   // `texto` without the characters the column cannot hold; the user is told of the first left out.

@@ -4,6 +4,8 @@
 // column keeps is refused in the user's words, never rounded.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -112,16 +114,18 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
                           "até 2 casas decimais.")
         .arg(QString::fromUtf8(rotulo), QLatin1String(digitado));
   };
+  Clicar(inss);
+  QTest::keyClicks(inss, QStringLiteral("1,5"));
   Clicar(irrf);
   QTest::keyClicks(irrf, QStringLiteral("0,005"));
-  // Left with a click on another value: the box, then the window back with the focus in that value.
+  // Left with a click on another value: the box, then the focus back in the refused value, its text
+  // selected to be typed over (what is typed next never goes into the value clicked).
   QTest::mouseClick(inss, Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{recusa("Valor IRRF", "0,005")});
   EXPECT_EQ(irrf->text(), QStringLiteral("0,005"));
   ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
-  ASSERT_TRUE(QTest::qWaitFor([&] { return inss->hasFocus(); }, 10000));
-  EXPECT_EQ(inss->selectedText(), inss->text());
-  QTest::keyClicks(inss, QStringLiteral("1,5"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return irrf->hasFocus(); }, 10000));
+  EXPECT_EQ(irrf->selectedText(), QStringLiteral("0,005"));
   // Saving tells the refusal again, saves nothing and shows the field, its value selected to be typed over.
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
@@ -148,42 +152,54 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.5);
 }
 
-// A refused value left with Tab: the focus went on to the next field while the box was up. Clicked
-// once the box is closed, that field takes what is typed as its value, in place of the one it shows.
-TEST_F(CamposTest, TheFieldTabbedToBehindTheRefusalTakesTheValueTypedAfterAClick) {
+// A refused value left with Tab: once the box is closed the focus is back in the refused field, its
+// text selected, so the value typed next puts it right (it went into the field Tab had moved to, in
+// place of that one's value, and was stored there); the field after it keeps its own. One key
+// corrects it as well.
+TEST_F(CamposTest, TheValueTypedAfterARefusalPutsTheRefusedFieldRight) {
   auto w = abrir("O", 2);
   const int cod = w->CodNotaServico;
   ASSERT_TRUE(pk::qttest::activate(w.get()));
   pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
   QLineEdit* inss = Edit(w->Campo(QStringLiteral("NR_VLR_INS")));
+  QLineEdit* irrf = Edit(w->Campo(QStringLiteral("NR_VLR_IRF")));
   QLineEdit* desconto = Edit(w->Campo(QStringLiteral("NR_VLR_DSC_INC")));
-  ASSERT_TRUE(inss && desconto);
+  ASSERT_TRUE(inss && irrf && desconto);
   Clicar(desconto);
   QTest::keyClicks(desconto, QStringLiteral("2,5"));
-  Clicar(inss);
-  QTest::keyClicks(inss, QStringLiteral("1,234"));
-  QTest::keyClick(inss, Qt::Key_Tab);
-  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"Valor INSS\" guarda no máximo 2 casas decimais: "
-                                                       "\"1,234\" não foi gravado. Informe o valor com até 2 casas decimais.")});
-  ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
-  ASSERT_TRUE(QTest::qWaitFor([&] { return desconto->hasFocus(); }, 10000));
-  QTest::mouseClick(desconto, Qt::LeftButton);
-  QTest::keyClicks(desconto, QStringLiteral("7"));
-  EXPECT_EQ(desconto->text(), QStringLiteral("7"));
-  // Typed in, a click places the cursor again.
-  QTest::mouseClick(desconto, Qt::LeftButton, {}, QPoint(desconto->width() - 4, desconto->height() / 2));
-  QTest::keyClicks(desconto, QStringLiteral(",5"));
-  EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
-  // The refused value is still typed in its field: corrected by one key, the note is saved.
-  EXPECT_EQ(inss->text(), QStringLiteral("1,234"));
-  QTest::mouseClick(inss, Qt::LeftButton, {}, QPoint(inss->width() - 4, inss->height() / 2));
-  QTest::keyClick(inss, Qt::Key_End);
-  QTest::keyClick(inss, Qt::Key_Backspace);
+  const struct {
+    QLineEdit* campo;
+    const char* rotulo;
+    const char* digitado;
+    std::vector<int> correcao;  // keys; none: the value typed over the selection
+    const char* valor;
+    const char* fica;
+  } casos[] = {{inss, "Valor INSS", "1.500", {}, "1.500,00", "1.500,00"},
+               {irrf, "Valor IRRF", "1,234", {Qt::Key_End, Qt::Key_Backspace}, "", "1,23"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.rotulo);
+    Clicar(c.campo);
+    QTest::keyClicks(c.campo, QLatin1String(c.digitado));
+    caixas.clear();
+    QTest::keyClick(c.campo, Qt::Key_Tab);
+    EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"%1\" guarda no máximo 2 casas decimais: \"%2\" não foi "
+                                                         "gravado. Informe o valor com até 2 casas decimais.")
+                                              .arg(QLatin1String(c.rotulo), QLatin1String(c.digitado))});
+    ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.campo->hasFocus(); }, 10000));
+    EXPECT_EQ(c.campo->selectedText(), QLatin1String(c.digitado));
+    // Typed where the focus is, as the user types after the box.
+    for (const int k : c.correcao) QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.valor));
+    EXPECT_EQ(c.campo->text(), QLatin1String(c.fica));
+    EXPECT_EQ(desconto->text(), QStringLiteral("2,50"));
+  }
   caixas.clear();
   QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 7.5);
-  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1.23);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_DSC_INC", cod), 2.5);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_INS", cod), 1500);
+  EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 1.23);
 }
 
 // A manual note's client: "..." beside it opens the client search, where the name typed as it opens

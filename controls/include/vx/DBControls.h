@@ -71,6 +71,10 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
 void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak = 1);
 void StopAtLength(QLineEdit* edit, std::function<QString()> caption);
 void LineEditStopped(QLineEdit* edit);
+// After the box telling a field's refusal is closed, the field takes the focus back (its window the
+// active one), its text selected: the value typed next puts it right, never going into the field
+// the focus was moving to (Tab, a click) when the box came. A field no longer shown is left alone.
+void FocusRefused(QWidget* field);
 // `text` in upper case as field `field` of `ds` will hold it: a letter whose upper case the
 // database cannot hold ("µ", "ÿ") stays as it was typed.
 QString StorableUpperCase(const TDataSetIntf* ds, int field, const QString& text);
