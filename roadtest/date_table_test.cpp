@@ -7,6 +7,7 @@
 // shown is the one typed, or the input keeps what was typed with a refusal in words naming its label.
 // One row an input; a failure names the input and the gesture.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
+#include "notesteps.h"
 #include "steps.h"
 
 #include "pk/ini.h"
@@ -117,14 +118,7 @@ class DateTable : public DeskTest, public ::testing::WithParamInterface<size_t> 
   }
   // The issuing program's window on the note of service order 1.
   std::unique_ptr<taxslip::TFrmPrincipal> note() {
-    taxslip::TOpcoesPrograma op;
-    op.pastaPrograma = prog();
-    op.criarDM = [this] { return std::make_unique<taxslip::TDM1>(params()); };
-    auto w = std::make_unique<taxslip::TFrmPrincipal>(
-        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), QStringLiteral("O"), QStringLiteral("1"),
-                    QStringLiteral("1")},
-        op);
-    w->FormCreate();
+    auto w = roadsteps::noteWindow(prog(), params(), QStringLiteral("O"), 1);
     w->show();
     return w;
   }

@@ -7,6 +7,7 @@
 // of a register (a product, a client) look their row up as they are typed and are typed in their own
 // tests, as are the list's number search and the filter dialogs.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
+#include "notesteps.h"
 #include "steps.h"
 
 #include "shared/UViz_Master.h"
@@ -278,14 +279,7 @@ class NumberTable : public DeskTest, public ::testing::WithParamInterface<size_t
   // The issuing program's window on the note of an origin (order 2 unless the row says otherwise), as
   // the orders module starts it.
   taxslip::TFrmPrincipal* note() {
-    taxslip::TOpcoesPrograma op;
-    op.pastaPrograma = prog();
-    op.criarDM = [this] { return std::make_unique<taxslip::TDM1>(params()); };
-    auto w = std::make_unique<taxslip::TFrmPrincipal>(
-        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), origin.first, QStringLiteral("1"),
-                    QString::number(origin.second)},
-        op);
-    w->FormCreate();
+    auto w = roadsteps::noteWindow(prog(), params(), origin.first, origin.second);
     w->resize(1500, 760);  // every tab in view
     w->show();
     noteCode = w->CodNotaServico;

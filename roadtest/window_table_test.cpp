@@ -11,6 +11,7 @@
 // whose inputs write text columns make a second table: each input named by its field's label, each
 // text stopped at its column's length where it is pasted.
 #include "fixture.h"  // the main window's test fixture (deskframe/tests)
+#include "notesteps.h"
 #include "steps.h"
 
 #include "shared/UFrmBase.h"
@@ -308,14 +309,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   // ---- the issuing program's windows, on a new note typed by hand
   // (`origin`: the type and code of what the note is of, as the program is started for it)
   std::unique_ptr<taxslip::TFrmPrincipal> taxslipWindow(const QString& type = QStringLiteral("M"), int origin = 0) {
-    taxslip::TOpcoesPrograma op;
-    op.pastaPrograma = prog();
-    op.criarDM = [this] { return std::make_unique<taxslip::TDM1>(params()); };
-    auto w = std::make_unique<taxslip::TFrmPrincipal>(
-        QStringList{QStringLiteral("taxslip"), QStringLiteral("-TXS734"), type, QStringLiteral("1"),
-                    QString::number(origin)},
-        op);
-    w->FormCreate();
+    auto w = roadsteps::noteWindow(prog(), params(), type, origin);
     w->show();
     return w;
   }

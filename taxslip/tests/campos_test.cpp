@@ -220,7 +220,8 @@ TEST_F(CamposTest, TheClientSearchTakesTheNameTypedAsItOpens) {
     if (QWidget* foco = QApplication::focusWidget()) {
       QTest::keyClicks(foco, QStringLiteral("ANA"));
       digitado = busca->EdtPesquisa()->text();
-      QTest::qWaitFor([&] { return busca->FDQPesquisa()->RecordCount() > 0; }, 10000);
+      // (the count read next says whether the search came)
+      static_cast<void>(QTest::qWaitFor([&] { return busca->FDQPesquisa()->RecordCount() > 0; }, 10000));
       achados = busca->FDQPesquisa()->RecordCount();
       QTest::keyClick(foco, Qt::Key_Return);
     }
