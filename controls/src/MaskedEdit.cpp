@@ -195,7 +195,9 @@ bool TMaskedEdit::Drop(QDropEvent* e) {
 }
 
 bool TMaskedEdit::eventFilter(QObject* watched, QEvent* e) {
-  if (watched != FEdit || FMask.isEmpty()) return false;
+  // (An edit being destroyed is no line edit any more: the events its widget part still sends, a
+  // focus or a window leaving, are none of its typing.)
+  if (watched != FEdit || !qobject_cast<QLineEdit*>(watched) || FMask.isEmpty()) return false;
   switch (e->type()) {
     case QEvent::FocusIn: {
       // Reached by the keyboard it is selected whole, as an edit without a mask is, so that what is

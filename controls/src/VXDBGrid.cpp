@@ -23,11 +23,35 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace vx {
 
 QColor ColorFromTColor(unsigned c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+namespace {
+
+// A fraction as it is typed: the plain text of a number (pk::format::floatToText) written out where
+// that has an exponent ("1e-05" is "0,00001"), which pk::format::readTypedNumber reads as no number.
+QString TypedNumberText(double value) {
+  QString text = pk::format::floatToText(value);
+  if (!std::isfinite(value) || !text.contains(u'e')) return text;
+  // As many decimals as its 15 significant digits need, the zeros after them left out.
+  const int exponent = int(std::floor(std::log10(std::fabs(value))));
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(14 - exponent, 0, 340), value);
+  text = QString::fromLatin1(buf);
+  if (text.contains(u'.')) {
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+  }
+  return text.replace(u'.', pk::format::defaultFormatSettings().decimalSeparator);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The grid's model: one column per grid column, rows straight from the data set's model (which
@@ -301,10 +325,14 @@ class TGridDelegate : public QStyledItemDelegate {
     return editor;
   }
 
-  // A number's text to type over: its digits and decimal comma, without grouping ("1500,5").
+  // A number's text to type over: its digits and decimal comma, without grouping ("1500,5") or an
+  // exponent ("0,00001"), so that the cell left as it opened keeps its number.
   void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
     if (editor->property("pkNumberColumn").isValid()) {
-      if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(pk::format::formatValue(idx.data(Qt::EditRole), {}));
+      const QVariant v = idx.data(Qt::EditRole);
+      const bool fraction = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+      if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(fraction && !v.isNull() ? TypedNumberText(v.toDouble()) : pk::format::formatValue(v, {}));
       return;
     }
     auto* edit = qobject_cast<QLineEdit*>(editor);

@@ -270,6 +270,31 @@ TEST_F(GridTest, ANumberTypedIntoACellIsReadAsEveryNumberTyped) {
     // Shown as the column shows it.
     EXPECT_EQ(g.model()->index(0, 2).data().toString(), pk::format::formatFloat(QLatin1String(c.format), c.stored));
   }
+  // A cell opened by F2 starts from its number as it is typed, and left so keeps it: a column without
+  // a format takes any decimals, and a small number is never written with an exponent ("1e-05"),
+  // which the cell would refuse as no number.
+  ds->FieldRef(vl).SetDisplayFormat(QString());
+  for (const char* typed : {"0,00001", "-3"}) {
+    SCOPED_TRACE(typed);
+    boxes.clear();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 2)).center());
+    ASSERT_TRUE(pk::qttest::typeKeys(QLatin1String(typed)));
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible() || !boxes.isEmpty(); }));
+    ASSERT_TRUE(pk::qttest::activate(&g));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 2)).center());
+    ASSERT_EQ(g.currentIndex(), g.model()->index(0, 2));
+    QTest::keyClick(&g, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QLatin1String(typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible() || !boxes.isEmpty(); }));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(ds->Value(vl).toDouble(), pk::format::readTypedNumber(QLatin1String(typed)).value);
+  }
   // The line, saved, keeps the last number typed.
   ds->Post();
   QSqlQuery q(database());

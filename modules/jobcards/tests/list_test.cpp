@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <map>
@@ -71,9 +72,11 @@ TEST_F(JobcardsTest, EscClosesTheStatusOptionsNotTheList) {
   EXPECT_FALSE(w->BtnOpcoesPesquisa->isChecked());
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->BtnOpcoesPesquisa->hasFocus());
+  // (Closed, the list is destroyed as every list window is: it is looked at only while it stands.)
+  const QPointer<TFrmViz_OrdensServico> list(w);
   QTest::keyClick(w->BtnOpcoesPesquisa, Qt::Key_Escape);
   pump();
-  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(!list || !list->isVisible());
 }
 
 TEST_F(JobcardsTest, LateOrders) {

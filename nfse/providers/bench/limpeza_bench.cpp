@@ -42,6 +42,22 @@ void BM_SemCdataLongo(benchmark::State& st) {
 }
 BENCHMARK(BM_SemCdataLongo)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A reply of many sections, each holding a bare "<![CDATA[" that no "]]>" of its own closes: form 0,
+// one in each message; form 1, all their "]]>" at the reply's end, so that each section's end lies far
+// after it (and what it would hold starts as markup). The time should grow as the reply's length.
+void BM_SemCdataSecoesAbertas(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  std::string d = "<r>";
+  for (int i = 0; i < n; ++i) d += st.range(1) == 0 ? "<m><![CDATA[<![CDATA[x]]></m>" : "<![CDATA[<x><![CDATA[b]]>c";
+  for (int i = 0; st.range(1) == 1 && i < n; ++i) d += "]]>";
+  d += "</r>";
+  for (auto _ : st) benchmark::DoNotOptimize(nfse::PassoLimpeza('C', d, nullptr));
+  st.SetLabel(std::to_string(d.size()) + " bytes");
+}
+BENCHMARK(BM_SemCdataSecoesAbertas)
+    ->ArgsProduct({{2000, 20000, 200000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace pk::format {
 
@@ -36,17 +39,38 @@ QStringList splitSections(const QString& pattern) {
   return out;
 }
 
-// Rounds half away from zero to `decimals` places and returns the digits without sign.
+// Rounds half away from zero to `decimals` places and returns the digits without sign. The rounding
+// is done on the number's 15 significant digits as written, in decimal: 2.675 (stored as 2.67499..)
+// rounds as written, and no digit is lost to scaling a large number (99999999999997 with three
+// decimals is 99999999999997,000).
 QString fixedDigits(double value, int decimals) {
-  double scaled = std::fabs(value);
-  // Print with extra precision first, so 2.675 (stored as 2.67499..) rounds as written.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", scaled);
-  double clean = std::strtod(buf, nullptr);
-  double p = std::pow(10.0, decimals);
-  double r = std::floor(clean * p + 0.5 + 1e-9) / p;
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-  return QString::fromLatin1(buf);
+  if (!std::isfinite(value) || decimals < 0) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(decimals, 0), std::fabs(value));
+    return QString::fromLatin1(buf);
+  }
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // "d.dddddddddddddde+XX"
+  std::string digits(1, buf[0]);
+  digits.append(buf + 2, 14);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  // The value in units of the last decimal shown: the digits down to that place, rounded.
+  const int keep = exponent + 1 + decimals;
+  std::string units;
+  if (keep <= 0) {
+    units = keep == 0 && digits[0] >= '5' ? "1" : "0";
+  } else {
+    units = keep <= 15 ? digits.substr(0, size_t(keep)) : digits + std::string(size_t(keep - 15), '0');
+    if (keep < 15 && digits[size_t(keep)] >= '5') {
+      int i = int(units.size()) - 1;
+      while (i >= 0 && units[size_t(i)] == '9') units[size_t(i--)] = '0';
+      if (i < 0) units.insert(units.begin(), '1');
+      else ++units[size_t(i)];
+    }
+  }
+  if (int(units.size()) < decimals + 1) units.insert(0, size_t(decimals + 1) - units.size(), '0');
+  std::string out = units.substr(0, units.size() - size_t(decimals));
+  if (decimals > 0) out += '.' + units.substr(units.size() - size_t(decimals));
+  return QString::fromLatin1(out.c_str());
 }
 
 QString formatSection(const QString& section, double value, const FormatSettings& fs) {

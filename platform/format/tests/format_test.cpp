@@ -17,6 +17,8 @@ TEST(Format, Numbers) {
       {"'R$ '#,##0.00", 10, "R$ 10,00"}, {"0.00;(0.00);'zero'", -3, "(3,00)"},
       {"0.00;(0.00);'zero'", 0, "zero"}, {"", 1234.5, "1234,5"},
       {",0.000", 0.5, "0,500"},        {"#", 0, "0"},
+      // A large number keeps its digits (scaled by its decimals it passed a double's exact integers).
+      {"0.000", 99999999999997, "99999999999997,000"}, {",0.00", 89988899999999.9, "89.988.899.999.999,90"},
   };
   for (auto& c : cases) EXPECT_EQ(formatFloat(c.pattern, c.value).toStdString(), c.expected) << c.pattern << " " << c.value;
 }

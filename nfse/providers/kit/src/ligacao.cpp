@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "fiscal/codec.h"
 #include "fiscal/exception.h"
@@ -403,6 +405,31 @@ std::string SemCdata(std::string_view t, int nivel = 0) {
     fiscal::ReplaceAll(x, std::string(kFecha), "");
     r += x;
   };
+  // The "]]>" that closes each "<![CDATA[" of the text, counting the opens and closes after it, made
+  // in one walk over the whole text the first time a section needs it; none for a section that opens
+  // inside more sections than documents are read deep, which no document read is. So the text is
+  // walked once, and what a section of it would hold is looked at a bounded number of times, never
+  // once for each section (a reply of many sections holding a bare "<![CDATA[" costs its length once).
+  std::unordered_map<size_t, size_t> fechos;
+  bool medidos = false;
+  const auto FechoDe = [&](size_t abertura) {
+    if (!medidos) {
+      medidos = true;
+      std::vector<size_t> abertas;
+      for (size_t a = t.find(kAbre), f = t.find(kFecha); f != std::string_view::npos;) {
+        if (a < f) {
+          abertas.push_back(a);
+          a = t.find(kAbre, a + kAbre.size());
+        } else {
+          if (!abertas.empty() && abertas.size() <= kNiveisCdata + 1) fechos.emplace(abertas.back(), f);
+          if (!abertas.empty()) abertas.pop_back();
+          f = t.find(kFecha, f + kFecha.size());
+        }
+      }
+    }
+    const auto i = fechos.find(abertura);
+    return i == fechos.end() ? std::string_view::npos : i->second;
+  };
   PercorrerMarcacao(t, texto, [&](size_t abre, int profundidade) {
     if (t.compare(abre, kAbre.size(), kAbre) != 0) {
       const size_t fim = FimDaMarcacao(t, abre);
@@ -417,19 +444,9 @@ std::string SemCdata(std::string_view t, int nivel = 0) {
       f = std::min(t.size(), fecha + kFecha.size());
     }
     // A platform that put a document holding a section into a section without splitting it: the
-    // outer one ends at the "]]>" that closes it, found in one walk over the opens and closes after it.
+    // outer one ends at the "]]>" that closes it, counting the opens and closes after it.
     if (conteudo.find(kAbre) != std::string::npos && !EhDocumento(conteudo)) {
-      size_t outra = t.find(kAbre, abre + kAbre.size()), fim = t.find(kFecha, abre + kAbre.size());
-      for (int abertas = 1; fim != std::string_view::npos;) {
-        if (outra < fim) {
-          ++abertas;
-          outra = t.find(kAbre, outra + kAbre.size());
-        } else if (--abertas == 0) {
-          break;
-        } else {
-          fim = t.find(kFecha, fim + kFecha.size());
-        }
-      }
+      const size_t fim = FechoDe(abre);
       if (fim != std::string_view::npos && EhDocumento(t.substr(abre + kAbre.size(), fim - abre - kAbre.size()))) {
         conteudo = t.substr(abre + kAbre.size(), fim - abre - kAbre.size());
         f = fim + kFecha.size();
