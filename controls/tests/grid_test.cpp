@@ -426,7 +426,9 @@ TEST_F(GridTest, ADateCellTakesTheDateTypedOrRefusesItNamingItsColumn) {
       case F2CorrectOne: QTest::keyClick(&g, Qt::Key_F2); break;
       case Typing: break;
     }
-    if (c.open != Typing) ASSERT_TRUE(editor() && editor()->hasFocus());
+    if (c.open != Typing) {
+      ASSERT_TRUE(editor() && editor()->hasFocus());
+    }
     if (c.open == F2CorrectOne) {  // the first click takes the date whole, the second places the cursor
       QTest::mouseClick(editor(), Qt::LeftButton, {}, at(editor(), 9));
       QTest::mouseClick(editor(), Qt::LeftButton, {}, at(editor(), 9));

@@ -102,8 +102,9 @@ TEST(Format, TypedNumbersAreReadOneWay) {
   for (const auto& c : cases) {
     const TypedNumber n = readTypedNumber(QString::fromUtf8(c.typed), c.decimals);
     EXPECT_EQ(n.reading, c.reading) << '"' << c.typed << "\" in " << c.decimals;
-    if (c.reading == R::Number || c.reading == R::TooManyDecimals)
+    if (c.reading == R::Number || c.reading == R::TooManyDecimals) {
       EXPECT_DOUBLE_EQ(n.value, c.value) << '"' << c.typed << '"';
+    }
   }
   // The exact digits, for a value too long for a double and for money.
   EXPECT_EQ(readTypedNumber(QStringLiteral("-9.223.372.036.854.775.807,5"), 1).plain, "-9223372036854775807.5");
