@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 namespace receipts {
 
@@ -24,8 +23,6 @@ using vx::TDataSetState;
 
 namespace {
 
-// A count of instalments clicked into is typed anew, not added to: "1" and a 5 would be 15, past
-// the largest count, and the key would be refused without a sign.
 bool Editing(vx::TDataSetIntf* ds) {
   return ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert;
 }
@@ -314,6 +311,8 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   SpinEdit2 = new QSpinBox(p);
   SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
   SpinEdit2->setRange(1, 10);
+  // A count of instalments clicked into is typed anew, not added to: "1" and a 5 would be 15, past
+  // the largest count, and the key would be refused without a sign.
   vx::TypeOverWhole(SpinEdit2);
   static_cast<QFormLayout*>(p->layout())->addRow(Caption(QStringLiteral("Parcelas:"), p), SpinEdit2);
   connect(SpinEdit2, &QSpinBox::valueChanged, this, [this](int v) {
