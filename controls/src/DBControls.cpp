@@ -470,10 +470,11 @@ bool TypedOverField(const TFieldInfo& f, bool masked) { return (f.IsNumeric() &&
 
 QString FieldEditMask(const TFieldInfo& f) {
   if (!f.EditMask().isEmpty()) return f.EditMask();
-  // (a time left blank is midnight)
-  if (f.Kind() == TFieldKind::DateTime) return QStringLiteral("!99/99/9999 99:99;1;_");
-  if (f.Kind() == TFieldKind::Date) return QStringLiteral("!99/99/9999;1;_");
-  return {};
+  return f.IsDate() ? DateEditMask(f.Kind() == TFieldKind::DateTime) : QString();
+}
+
+QString DateEditMask(bool withTime) {
+  return withTime ? QStringLiteral("!99/99/9999 99:99;1;_") : QStringLiteral("!99/99/9999;1;_");
 }
 
 void TypeOverWhole(QAbstractSpinBox* box) {

@@ -302,9 +302,7 @@ class TGridDelegate : public QStyledItemDelegate {
       // took a date typed after a click on its year as another year, and moved 31/02 to 28/02).
       auto* edit = new QLineEdit(parent);
       edit->setFrame(false);
-      // The record windows' masks (a time left blank is midnight).
-      TMaskedEdit::Of(edit)->SetEditMask(kind == 2 ? QStringLiteral("!99/99/9999 99:99;1;_")
-                                                   : QStringLiteral("!99/99/9999;1;_"));
+      TMaskedEdit::Of(edit)->SetEditMask(DateEditMask(kind == 2));
       edit->setProperty("pkField", col.Field);
       edit->setProperty("pkDate", kind);
       edit->setProperty("pkColumn", idx.column());

@@ -122,6 +122,9 @@ bool TypedOverField(const TFieldInfo& field, bool masked);
 // windows' ("dd/mm/aaaa", with "hh:mm" where it keeps a time of day), so that a date is typed one way
 // in every edit of a field (a record's, a grid cell's, a search's value).
 QString FieldEditMask(const TFieldInfo& field);
+// The record windows' date mask, with "hh:mm" for a date that keeps a time of day (a time left blank
+// is midnight).
+QString DateEditMask(bool withTime);
 // A spin box's number is typed over as every number is: the click that gives it the focus selects it
 // whole (Tab does already), so "1" typed after a click on "80" is 1, not 801.
 void TypeOverWhole(QAbstractSpinBox* box);
