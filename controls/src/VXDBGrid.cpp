@@ -476,6 +476,13 @@ TVXDBGrid::TVXDBGrid(QWidget* parent)
     PlaceEditButton();
   });
   // The ellipsis button follows the rows: opened, re-read, added or removed.
+  // Rows going (a line deleted) move the view's current cell to a neighbour: that is no choice of the
+  // user's, and the data set's current row is left where the data set puts it.
+  connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++FRowsGoing; });
+  connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+    --FRowsGoing;
+    QTimer::singleShot(0, this, [this] { SyncFromDataSet(); });
+  });
   connect(FModel, &QAbstractItemModel::modelReset, this, [this] { PlaceEditButton(); });
   connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { PlaceEditButton(); });
   connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { PlaceEditButton(); });
@@ -744,7 +751,8 @@ void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     kept->setFocus();
     return;
   }
-  if (!FSyncing && FDataSet && FDataSet->Active() && current.isValid() && current.row() != CurrentRow()) {
+  if (!FSyncing && FRowsGoing == 0 && FDataSet && FDataSet->Active() && current.isValid() &&
+      current.row() != CurrentRow()) {
     FSyncing = true;
     try {
       LeaveLineFor(current.row());
@@ -763,7 +771,14 @@ void TVXDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
   PlaceEditButton();
 }
 
-void TVXDBGrid::focusInEvent(QFocusEvent* e) { QTableView::focusInEvent(e); viewport()->update(); }
+void TVXDBGrid::focusInEvent(QFocusEvent* e) {
+  // The view puts a grid whose current cell it lost (its rows read again while the focus was away: a
+  // box asking about the row) on its first row as the focus comes back; the row the grid marks is the
+  // data set's, and a command answered in that box acts on it.
+  if (!currentIndex().isValid()) SyncFromDataSet();
+  QTableView::focusInEvent(e);
+  viewport()->update();
+}
 void TVXDBGrid::focusOutEvent(QFocusEvent* e) { QTableView::focusOutEvent(e); viewport()->update(); }
 
 void TVXDBGrid::showEvent(QShowEvent* e) {

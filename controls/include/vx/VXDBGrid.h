@@ -202,6 +202,7 @@ class TVXDBGrid : public QTableView {
   TGridOptions FOptions;
   bool FReadOnly = false;
   bool FSyncing = false;
+  int FRowsGoing = 0;  // the model is removing rows
   bool FTelling = false;        // a refusal's box is up
   QPointer<QWidget> FRefused;   // the editor whose value was just refused
   QPointer<QWidget> FKept;      // the editor kept open after a refusal

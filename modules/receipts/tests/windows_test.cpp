@@ -260,3 +260,58 @@ TEST_F(ReceiptWindowsTest, ADateTypedAfterAClickIsTheDateStored) {
                   "AND DT_VNC = '2024-08-10'"),
             1);
 }
+
+// Two tenders typed as the cashier types them, the second one marked by a click on its row and
+// deleted with "Excluir" after its question: the one marked goes, the other stays, in the window
+// and in the database once the receipt is confirmed.
+TEST_F(ReceiptWindowsTest, ExcluirDeletesThePaymentTheRowMarks) {
+  TFrmEnt_Recebimentos* w = openReceipt(QStringLiteral("500,00"));
+  auto tender = [&](const QString& form, const char* value) {
+    TFrmEnt_Numerario* t = w->Numerario();
+    ASSERT_NE(t, nullptr) << form.toStdString();
+    ASSERT_TRUE(pk::qttest::activate(t));
+    vx::TVXDBGrid* list = t->VXDBGrid1;
+    int row = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 0).data().toString() == form) row = r;
+    ASSERT_GE(row, 0) << form.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    pump();
+    vx::TDBEdit* e = nullptr;
+    for (vx::TDBEdit* c : t->PageControl1->currentWidget()->findChildren<vx::TDBEdit*>())
+      if (c->DataField() == QLatin1String("NR_VLR") && c->isVisible() && !c->isReadOnly()) e = c;
+    ASSERT_TRUE(e) << form.toStdString();
+    QTest::mouseClick(e, Qt::LeftButton);
+    pump();
+    QTest::keyClicks(e, QString::fromLatin1(value));
+    QTest::mouseClick(t->BtnConfirmar, Qt::LeftButton);
+    pump();
+  };
+  tender(QStringLiteral("DINHEIRO"), "100");
+  tender(QStringLiteral("PIX"), "400");
+  ASSERT_EQ(w->Numerario(), nullptr) << boxes.texts().join(" | ").toStdString();
+  vx::TVXDBGrid* grid = w->VXDBGrid1;
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  ASSERT_TRUE(pk::qttest::activate(w));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+  pump();
+  ASSERT_EQ(grid->currentIndex().row(), 1);
+  boxes.clear();
+  QTest::mouseClick(w->BtnExcluir, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Você tem certeza que deseja excluir esse pagamento?")});
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("DINHEIRO"));
+  // The rest paid in cash; confirmed, the database holds the two cash payments and no PIX.
+  if (!w->Numerario()) {
+    QTest::mouseClick(w->BtnNovo, Qt::LeftButton);
+    pump();
+  }
+  tender(QStringLiteral("DINHEIRO"), "400");
+  ASSERT_EQ(w->Numerario(), nullptr) << boxes.texts().join(" | ").toStdString();
+  QTest::mouseClick(w->BtnConfirmar, Qt::LeftButton);
+  pump();
+  ASSERT_TRUE(w->Concluido()) << boxes.texts().join(" | ").toStdString();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_DINHEIRO WHERE CD_MOV = 500"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_OUTROS WHERE CD_MOV = 500"), 0);
+}

@@ -726,15 +726,19 @@ void DataSet::cancel() {
 void DataSet::remove() {
   if (state_ != State::Browse || eof()) throw DataError("no row to delete");
   checkWritable();
-  notify(DataSetNotice::RowRemoving, cur_, cur_);
-  Row r = std::move(held(cur_));
-  rows_.erase(rows_.begin() + (cur_ - dropped_));
+  // The row is the one current when asked: a view told of its going may move the current row on
+  // its way (to a neighbour), and that must not change which row goes.
+  const int at = cur_;
+  notify(DataSetNotice::RowRemoving, at, at);
+  Row r = std::move(held(at));
+  rows_.erase(rows_.begin() + (at - dropped_));
   if (!inMemory_ && r.state != RowState::Inserted) {
     r.state = RowState::Deleted;
     deleted_.push_back(std::move(r));
   }
-  notify(DataSetNotice::RowRemoved, cur_, cur_);
-  cur_ = std::max(dropped_, std::min(cur_, fetchedCount() - 1));
+  cur_ = std::max(dropped_, std::min(at, fetchedCount() - 1));
+  notify(DataSetNotice::RowRemoved, at, at);
+  cur_ = std::max(dropped_, std::min(at, fetchedCount() - 1));
   notify(DataSetNotice::CurrentChanged);
 }
 

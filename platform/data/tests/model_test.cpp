@@ -171,3 +171,19 @@ TEST_F(FetchTest, ModelOutlivingItsDataSetEmpties) {
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_FALSE(model.canFetchMore({}));
 }
+
+// A view told that a row goes may move the current row on its way (a table view puts its current cell
+// on a neighbour): the row deleted is still the one that was current when the deletion was asked.
+TEST_F(FetchTest, TheRowDeletedIsTheOneCurrentWhateverAViewDoesMeanwhile) {
+  DataSet ds(database(), "LISTA");
+  ds.setSql("SELECT * FROM LISTA WHERE ID <= 3 ORDER BY ID");
+  ds.open();
+  DataSetModel model(&ds);
+  QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ds.setRecNo(0); });
+  ds.setRecNo(1);
+  ds.remove();
+  ASSERT_EQ(ds.fetchedCount(), 2);
+  EXPECT_EQ(ds.valueAt(0, 0).toInt(), 1);
+  EXPECT_EQ(ds.valueAt(1, 0).toInt(), 3);
+  EXPECT_EQ(ds.value("ID").toInt(), 3);  // on the row after it
+}
