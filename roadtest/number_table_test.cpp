@@ -11,6 +11,7 @@
 #include "steps.h"
 
 #include "shared/UViz_Master.h"
+#include "vx/TypedInput.h"
 #include "vx/DBControls.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
@@ -121,7 +122,8 @@ QList<Input> numberInputs(QWidget* window) {
       if (!campo->SomenteLeitura()) fieldInput(campo->DataSet(), campo->DataSet()->FindField(campo->Campo()), campo->Rotulo());
     } else if (auto* edit = dynamic_cast<vx::TDBEdit*>(w)) {
       if (!edit->ReadOnlyLink() && !edit->isReadOnly() && edit->focusPolicy() != Qt::NoFocus && edit->Field())
-        fieldInput(edit->DataSet(), edit->FieldIndex(), edit->Field()->Label());
+        fieldInput(edit->DataSet(), edit->FieldIndex(),
+                   vx::LabelOf(edit).isEmpty() ? edit->Field()->Label() : vx::LabelOf(edit));
     } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && !spin->isReadOnly()) {
       auto* d = qobject_cast<QDoubleSpinBox*>(spin);
       auto* i = qobject_cast<QSpinBox*>(spin);
@@ -745,6 +747,9 @@ const std::vector<Row>& Rows() {
              for (int r = 0; forms && r < forms->model()->rowCount(); ++r)
                if (forms->model()->index(r, 0).data().toString() == QLatin1String("DINHEIRO"))
                  QTest::mouseClick(forms->viewport(), Qt::LeftButton, {}, forms->visualRect(forms->model()->index(r, 0)).center());
+             // (the page follows the form chosen once the window hears of the move)
+             QCoreApplication::sendPostedEvents();
+             QCoreApplication::processEvents();
              stage = 1;
              check(w);
              if (t.reopening) w->close();

@@ -35,6 +35,7 @@
 #include "pk/report/report.h"
 #include "pk/reportdesigner.h"
 #include "vx/EditMask.h"
+#include "vx/TypedInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -612,7 +613,9 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     } else if (auto* link = dynamic_cast<vx::TFieldLink*>(input)) {
       ds = link->DataSet();
       column = link->DataField();
-      if (const std::optional<vx::TFieldInfo> f = link->Field()) label = f->Label();
+      // (a value refused is named as the window labels its control, else by its field)
+      label = vx::LabelOf(input);
+      if (const std::optional<vx::TFieldInfo> f = link->Field(); f && label.isEmpty()) label = f->Label();
     }
     const int field = ds ? ds->FindField(column) : -1;
     if (field < 0) {

@@ -1,4 +1,5 @@
 #include "vx/DBControls.h"
+#include "vx/TypedInput.h"
 
 #include <QAbstractSpinBox>
 
@@ -40,15 +41,16 @@ std::optional<TFieldInfo> TFieldLink::Field() const {
   return FDataSet->Field(i);
 }
 
-QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
+QVariant TextToFieldValue(const TFieldInfo& field, const QString& text, const QString& caption) {
   const QString t = text.trimmed();
+  const QString label = caption.isEmpty() ? field.Label() : caption;
   if (t.isEmpty() && field.Kind() != TFieldKind::String) return QVariant();
   switch (field.Kind()) {
     case TFieldKind::Integer:
     case TFieldKind::Float:
       // Read as every number typed is, refused naming the field.
       try {
-        return pk::data::typedNumber(field.Data(), t, field.Label());
+        return pk::data::typedNumber(field.Data(), t, label);
       } catch (const pk::data::DataError& e) {
         throw DataSetError(QString::fromUtf8(e.what()));
       }
@@ -56,7 +58,7 @@ QVariant TextToFieldValue(const TFieldInfo& field, const QString& text) {
     case TFieldKind::DateTime: {
       // The time of day typed (or shown) with the date is kept; a day its month lacks is refused.
       const bool withTime = field.Kind() == TFieldKind::DateTime;
-      const pk::data::TypedDate d = pk::data::readTypedDate(t, field.Label(), withTime);
+      const pk::data::TypedDate d = pk::data::readTypedDate(t, label, withTime);
       if (!d.refusal.isEmpty()) throw DataSetError(d.refusal);
       if (!d.value.isValid()) return QVariant();
       return withTime ? QVariant(d.value) : QVariant(d.value.date());
@@ -396,6 +398,13 @@ QString CaptionOf(const TFieldLink& link) {
   const std::optional<TFieldInfo> f = link.Field();
   return f ? f->Label() : link.DataField();
 }
+
+// A value refused is named as the window labels its control ("Valor Recebido"), else by its field's
+// label.
+QString RefusalCaption(TFieldLink& link) {
+  if (const QString shown = LabelOf(link.Widget()); !shown.isEmpty()) return shown;
+  return CaptionOf(link);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -438,32 +447,34 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     }
     FDirty = true;
   });
-  connect(this, &QLineEdit::editingFinished, this, [this] { CommitOnLeave(); });
+  // Enter hands the value over where the user is (leaving is the focus-out's).
+  connect(this, &QLineEdit::editingFinished, this, [this] {
+    if (!FLeaving && hasFocus()) TakeTyped();
+  });
+  MakeTypedInput(this, [this] { return FDirty && !FReadOnly && !FLoading; }, [this] { return TakeTyped(); },
+                 [this] { Reload(); });
 }
 
 QString TDBEdit::CurrentEditMask() const { return FTyping->Form(); }
 
-void TDBEdit::CommitOnLeave() {
+void TDBEdit::CommitOnLeave(int focusReason) {
   try {
     WriteField();
   } catch (const DataSetError& e) {
-    if (text() != FToldText) ReportRefused(e.message());
+    // Told once the focus change is over; the typed text stays and the edit takes the focus back,
+    // so a value that does not fit its field is neither lost nor saved as empty.
+    TellRefusedOnLeave(this, e.message(), focusReason);
   }
 }
 
-void TDBEdit::ReportRefused(const QString& message) {
-  // Shown once the focus change is over; the typed text stays and the edit takes the focus
-  // back, so a value that does not fit its field is neither lost nor saved as empty.
-  if (FReporting) return;
-  FReporting = true;
-  QTimer::singleShot(0, this, [this, message] {
-    // A command (the click that took the focus away) may have told it meanwhile.
-    if (isVisible() && FDirty && text() != FToldText) {
-      QMessageBox::warning(window(), QStringLiteral("Aviso"), message);
-      FocusRefused(this);
-    }
-    FReporting = false;
-  });
+bool TDBEdit::TakeTyped() {
+  try {
+    WriteField();
+  } catch (const DataSetError& e) {
+    TellRefused(this, e.message());
+    return false;
+  }
+  return true;
 }
 
 bool TypedOverField(const TFieldInfo& f, bool masked) { return (f.IsNumeric() && !masked) || f.IsDate(); }
@@ -590,18 +601,10 @@ void TDBEdit::Refresh() {
   FLoading = false;
 }
 
-void TDBEdit::UpdateRecord() {
-  try {
-    WriteField();
-  } catch (const DataSetError&) {
-    FToldText = text();  // the caller tells it
-    throw;
-  }
-}
+void TDBEdit::UpdateRecord() { WriteField(); }
 
 void TDBEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
-  FToldText.clear();  // back in the edit: leaving it again with that text is worth a word again
   if (TypedOver()) FTypedOver.FocusIn(this, e);
 }
 
@@ -610,8 +613,9 @@ void TDBEdit::WriteField() {
   const int i = FieldIndex();
   if (i < 0) return;
   const QString typed = FTyping->Value();
-  // A text the field refuses stays pending, so the next commit reports it again.
-  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
+  // A text the field refuses stays pending, so the next commit reports it again; the refusal names
+  // the field as the window labels it.
+  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed, RefusalCaption(*this)));
   FDirty = false;
 }
 
@@ -624,8 +628,13 @@ void TDBEdit::focusOutEvent(QFocusEvent* e) {
     return;
   }
   FTypedOver.FocusOut();
-  QLineEdit::focusOutEvent(e);  // editingFinished commits an acceptable text
-  CommitOnLeave();              // and a partly filled mask (a date half typed) commits here
+  FLeaving = true;
+  QLineEdit::focusOutEvent(e);
+  FLeaving = false;
+  // A window closing, or a command's button clicked (the command takes or drops the typing itself),
+  // leaves the text as it is.
+  if (!isVisible() || LeftForCommand(this, e->reason())) return;
+  CommitOnLeave(e->reason());
   if (!FDirty) Refresh();
 }
 
@@ -831,6 +840,18 @@ TDBMemo::TDBMemo(QWidget* parent) : TTextMemo(parent) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!FLoading) FDirty = true;
   });
+  MakeTypedInput(
+      this, [this] { return FDirty && !FReadOnly; },
+      [this] {
+        try {
+          UpdateRecord();
+        } catch (const DataSetError& e) {
+          TellRefused(this, e.message());
+          return false;
+        }
+        return true;
+      },
+      [this] { Reload(); });
 }
 
 int TDBMemo::MaxLength() const {
@@ -887,6 +908,8 @@ void TDBMemo::UpdateRecord() {
 
 void TDBMemo::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
+  // A window closing, or a command's button clicked, leaves the text to what comes next.
+  if (!isVisible() || LeftForCommand(this, e->reason())) return;
   try {
     UpdateRecord();
   } catch (const DataSetError&) {

@@ -1,4 +1,5 @@
 #include "vx/VXDBGrid.h"
+#include "vx/TypedInput.h"
 
 #include "vx/DBControls.h"
 #include "vx/MaskedEdit.h"
@@ -376,8 +377,19 @@ class TGridDelegate : public QStyledItemDelegate {
   // A drop onto a cell's editor follows the drop rule of the data controls; a date the cell refuses
   // keeps the cell open with what was typed, told in words naming its column.
   bool eventFilter(QObject* watched, QEvent* e) override {
-    // The box telling a refusal takes the focus: the cell stays open meanwhile.
-    if (FTelling && e->type() == QEvent::FocusOut) return true;
+    if (e->type() == QEvent::FocusOut) {
+      // The box telling a refusal takes the focus: the cell stays open meanwhile.
+      if (FTelling || FGrid->FTelling) return true;
+      // A window closing, or a command's button clicked (the command takes or drops the typing itself):
+      // the cell stays as typed.
+      auto* w = static_cast<QWidget*>(watched);
+      const int reason = static_cast<QFocusEvent*>(e)->reason();
+      if (!w->isVisible() || LeftForCommand(w, reason)) return true;
+      FGrid->FLeaveReason = reason;
+      const bool r = QStyledItemDelegate::eventFilter(watched, e);
+      FGrid->FLeaveReason = -1;
+      return r;
+    }
     if (e->type() == QEvent::KeyPress)
       if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->property("pkDate").toInt()) {
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -386,9 +398,8 @@ class TGridDelegate : public QStyledItemDelegate {
           const pk::data::TypedDate d = Typed(edit, column);
           if (!d.refusal.isEmpty()) {
             FTelling = true;
-            QMessageBox::warning(FGrid->window(), QStringLiteral("Aviso"), d.refusal);
+            TellRefused(edit, d.refusal);
             FTelling = false;
-            edit->setFocus(Qt::OtherFocusReason);
             return true;
           }
         }
@@ -476,6 +487,15 @@ TVXDBGrid::TVXDBGrid(QWidget* parent)
     PlaceEditButton();
   });
   // The ellipsis button follows the rows: opened, re-read, added or removed.
+  // What is typed into a cell follows the rule of every typed value: a click elsewhere, a command
+  // that saves or one that throws the work away (TypedInput.h).
+  MakeTypedInput(
+      this, [this] { return HoldsTyped(); }, [this] { return CommitEditor(); }, [this] { DropTyped(); },
+      [this](const QWidget* target) {
+        QWidget* editor = FEditor;
+        return editor && state() == QAbstractItemView::EditingState &&
+               (target == editor || editor->isAncestorOf(target));
+      });
   // Rows going (a line deleted) move the view's current cell to a neighbour: that is no choice of the
   // user's, and the data set's current row is left where the data set puts it.
   connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++FRowsGoing; });
@@ -681,11 +701,20 @@ bool TVXDBGrid::CommitEditor() {
   commitData(editor);
   if (FRefused == editor) {
     FRefused = nullptr;
-    editor->setFocus();
     return false;
   }
   closeEditor(editor, QAbstractItemDelegate::NoHint);
   return true;
+}
+
+bool TVXDBGrid::HoldsTyped() const { return state() == QAbstractItemView::EditingState && FEditor; }
+
+void TVXDBGrid::DropTyped() {
+  QWidget* editor = FEditor;
+  if (state() != QAbstractItemView::EditingState || !editor) return;
+  FRefused = nullptr;
+  FKept = nullptr;
+  QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void TVXDBGrid::commitData(QWidget* editor) {
@@ -704,12 +733,13 @@ void TVXDBGrid::commitData(QWidget* editor) {
   // stays open with what was typed, to be corrected or given up with Escape. One click leaves the cell
   // twice (its focus, then the current cell): told once.
   FRefused = editor;
-  if (FToldEditor == editor) return;
+  if (FLeaveReason >= 0) {
+    TellRefusedOnLeave(editor, why, FLeaveReason);
+    return;
+  }
   FTelling = true;
-  QMessageBox::warning(window(), QStringLiteral("Aviso"), why);
+  TellRefused(editor, why);
   FTelling = false;
-  FToldEditor = editor;
-  QTimer::singleShot(0, this, [this] { FToldEditor = nullptr; });
 }
 
 void TVXDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -259,6 +259,9 @@ TEST_F(GridTest, ANumberTypedIntoACellIsReadAsEveryNumberTyped) {
       // Left for the other line: refused again, and the grid stays on the cell.
       boxes.clear();
       QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(1, 1)).center());
+      // (told once the focus change is over)
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }));
+      QCoreApplication::processEvents();
       EXPECT_EQ(boxes.texts(), QStringList{refusal(c.typed, c.refusedAt)});
       EXPECT_EQ(g.currentIndex(), g.model()->index(0, 2));
       EXPECT_EQ(ds->RecNo(), 1);

@@ -9,6 +9,7 @@
 #include "pk/data/dataset.h"
 #include "pk/format.h"
 #include "vx/DBControls.h"
+#include "vx/TypedInput.h"
 #include "vx/PkDataSet.h"
 
 namespace taxslip {
@@ -66,10 +67,8 @@ void TCampo::Ligar(QObject* receptor) {
   QObject::connect(FDs, &vx::TDataSetIntf::StateChanged, receptor, atualizar);
 }
 
-bool TCampo::Gravar(const QString& texto) {
-  if (!Ativo()) return true;
-  // The box of a refusal takes the focus from the field, which would write (and refuse) again.
-  if (FRecusando) return false;
+QString TCampo::Escrever(const QString& texto) {
+  if (!Ativo()) return {};
   QString recusa;
   try {
     pk::data::DataSet& ds = FDs->DataSet();
@@ -88,25 +87,28 @@ bool TCampo::Gravar(const QString& texto) {
   } catch (const std::exception& e) {
     recusa = QString::fromUtf8(e.what());
   }
-  if (!recusa.isEmpty()) {
-    FRecusando = true;
-    QMessageBox::critical(Widget(), QStringLiteral("Erro"), recusa);
-    vx::FocusRefused(Widget());
-    FRecusando = false;
-  }
   Q_EMIT FDs->DataChanged();
+  return recusa;
+}
+
+bool TCampo::Gravar(const QString& texto) {
+  const QString recusa = Escrever(texto);
+  if (!recusa.isEmpty()) vx::TellRefused(Widget(), recusa);
   return recusa.isEmpty();
 }
 
-bool TCampo::SaiuParaComando(Qt::FocusReason motivo) {
-  const QWidget* foco = QApplication::focusWidget();
-  return motivo == Qt::MouseFocusReason && qobject_cast<const QPushButton*>(foco) && Widget() &&
-         foco->window() == Widget()->window();
+bool TCampo::SaiuSemEntregar(const QFocusEvent* e) {
+  // A window closing, or a command's button clicked (the command takes or drops what was typed
+  // itself): what was typed stays as it is.
+  const QWidget* w = Widget();
+  return !w || !w->isVisible() || e->reason() == Qt::PopupFocusReason || vx::LeftForCommand(w, e->reason());
 }
 
 // -------------------------------------------------------------------------------------------------
 
 TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent) : QLineEdit(parent), TCampo(ds, campo) {
+  vx::MakeTypedInput(
+      this, [this] { return FSujo && !isReadOnly(); }, [this] { return Confirmar(); }, [this] { Recarregar(); });
   vx::StopAtLength(this, [this] { return Rotulo(); });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
     // A character the column cannot hold stops where it is typed, pasted or dropped; so does the
@@ -177,11 +179,18 @@ void TEditCampo::Atualizar() {
   FCarregando = false;
 }
 
-bool TEditCampo::Confirmar() {
+bool TEditCampo::Confirmar() { return Entregar(-1); }
+
+bool TEditCampo::Entregar(int motivo) {
   if (!FSujo || isReadOnly()) return true;
   // Refused, what was typed stays: neither emptied nor the old value put back over it. A date as
   // shown, its blanks too: half typed, it is refused rather than read as another.
-  if (!Gravar(inputMask().isEmpty() ? text() : displayText())) return false;
+  const QString recusa = Escrever(inputMask().isEmpty() ? text() : displayText());
+  if (!recusa.isEmpty()) {
+    if (motivo >= 0) vx::TellRefusedOnLeave(this, recusa, motivo);
+    else vx::TellRefused(this, recusa);
+    return false;
+  }
   FSujo = false;
   Atualizar();  // as the field keeps it
   return true;
@@ -224,8 +233,8 @@ void TEditCampo::dropEvent(QDropEvent* e) {
 void TEditCampo::focusOutEvent(QFocusEvent* e) {
   FDigitarPorCima.FocusOut();
   QLineEdit::focusOutEvent(e);
-  if (SaiuParaComando(e->reason())) return;
-  Confirmar();
+  if (SaiuSemEntregar(e)) return;
+  Entregar(e->reason());
   Atualizar();
 }
 
@@ -260,6 +269,8 @@ void TComboCampo::Atualizar() {
 
 TMemoCampo::TMemoCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent)
     : vx::TTextMemo(parent), TCampo(ds, campo) {
+  vx::MakeTypedInput(
+      this, [this] { return FSujo && !isReadOnly(); }, [this] { return Confirmar(); }, [this] { Recarregar(); });
   SetLineBreakLength(2);
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!FCarregando) FSujo = true;
@@ -290,11 +301,18 @@ void TMemoCampo::Atualizar() {
   FCarregando = false;
 }
 
-bool TMemoCampo::Confirmar() {
+bool TMemoCampo::Confirmar() { return Entregar(-1); }
+
+bool TMemoCampo::Entregar(int motivo) {
   if (!FSujo || isReadOnly()) return true;
   QString t = toPlainText();
   t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  if (!Gravar(t)) return false;
+  const QString recusa = Escrever(t);
+  if (!recusa.isEmpty()) {
+    if (motivo >= 0) vx::TellRefusedOnLeave(this, recusa, motivo);
+    else vx::TellRefused(this, recusa);
+    return false;
+  }
   FSujo = false;
   Atualizar();
   return true;
@@ -302,8 +320,8 @@ bool TMemoCampo::Confirmar() {
 
 void TMemoCampo::focusOutEvent(QFocusEvent* e) {
   QPlainTextEdit::focusOutEvent(e);
-  if (SaiuParaComando(e->reason())) return;
-  Confirmar();
+  if (SaiuSemEntregar(e)) return;
+  Entregar(e->reason());
 }
 
 }  // namespace taxslip

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QVariant>
 
@@ -38,14 +39,16 @@ class TCampo {
   QString Rotulo() const;
 
  protected:
-  // Stores typed text (puts the data set in edit state first); a refused text is told, naming the
-  // field by its label, and false returned: the control keeps showing what was typed and takes the
-  // focus back, so the value typed next puts it right.
+  // Stores typed text (puts the data set in edit state first); a refused text gives the words that
+  // refuse it, naming the field by its label (empty when stored).
+  QString Escrever(const QString& texto);
+  // As Escrever, a refusal told (vx::TellRefused): the control keeps showing what was typed and takes
+  // the focus back, so the value typed next puts it right; false then.
   bool Gravar(const QString& texto);
-  // The focus left the control (`motivo`) for a button of its window clicked, a command: the command
-  // takes what was typed itself and tells a refusal once, so leaving says nothing of it. (Tab onto a
-  // button leaves as to any field; a box coming up takes the focus to a window of its own.)
-  bool SaiuParaComando(Qt::FocusReason motivo);
+  // The focus left the control without leaving the field: the window closing, or a button of its
+  // window clicked (a command, which takes or drops what was typed itself and tells a refusal once).
+  // (Tab onto a button leaves as to any field.)
+  bool SaiuSemEntregar(const QFocusEvent* e);
   bool Ativo() const;
   void Ligar(QObject* receptor);
   // `texto` without the characters the column cannot hold; the user is told of the first left out.
@@ -72,7 +75,6 @@ class TCampo {
   QString FCampo;
   QString FRotulo;
   bool FCarregando = false;
-  bool FRecusando = false;  // a refusal's box is up
 };
 
 class TEditCampo : public QLineEdit, public TCampo {
@@ -90,6 +92,9 @@ class TEditCampo : public QLineEdit, public TCampo {
   bool Confirmar();
 
  protected:
+  // Hands what was typed to the field: a refusal told at once for a command (`motivo` -1), or once the
+  // focus change is over when the field is left for `motivo`.
+  bool Entregar(int motivo);
   // Taking the focus (a click, Tab, its page shown) the field shows its edit text, and a number or a
   // date is offered to be typed over.
   void focusInEvent(QFocusEvent* e) override;
@@ -136,6 +141,7 @@ class TMemoCampo : public vx::TTextMemo, public TCampo {
   bool SomenteLeitura() const override { return isReadOnly(); }
   // As the edit's.
   bool Confirmar();
+  bool Entregar(int motivo);
   int MaxLength() const override;
 
  protected:

@@ -36,6 +36,7 @@
 #include "shared/Funcoes.h"
 #include "vx/PkDataSet.h"
 #include "vx/VXDBGrid.h"
+#include "vx/TypedInput.h"
 
 namespace taxslip {
 
@@ -777,22 +778,9 @@ bool TFrmPrincipal::Perguntar(const QString& pergunta, QMessageBox::StandardButt
 }
 
 bool TFrmPrincipal::ConfirmarDigitacao() {
-  // A list's cell still open is written as leaving it would; refused, it stays open with what was typed.
-  for (vx::TVXDBGrid* g : {FGradeDeducoes, FGradeCondPag})
-    if (!g->CommitEditor()) return false;
-  for (TCampo* c : std::as_const(FCampos)) {
-    bool aceito = true;
-    if (auto* e = dynamic_cast<TEditCampo*>(c)) aceito = e->Confirmar();
-    else if (auto* m = dynamic_cast<TMemoCampo*>(c)) aceito = m->Confirmar();
-    if (!aceito) {
-      // The field said why it refused what was typed: shown, with it, to be put right.
-      for (int i = 0; i < FPaginas->count(); ++i)
-        if (FPaginas->widget(i)->isAncestorOf(c->Widget())) FPaginas->setCurrentIndex(i);
-      c->Widget()->setFocus(Qt::OtherFocusReason);
-      return false;
-    }
-  }
-  return true;
+  // What is typed reaches the note, the focused field first, a list's open cell as leaving it would:
+  // a value refused is told once, its page shown and the focus put in it, to be put right.
+  return vx::TakeTyped(this);
 }
 
 bool TFrmPrincipal::VerificarGravacao() {
@@ -1090,12 +1078,14 @@ void TFrmPrincipal::closeEvent(QCloseEvent* e) {
     return;
   }
   if (!FClose && FDM) {
-    // A text a field refused is typing that would be lost: asked as a change is.
-    const bool aceito = ConfirmarDigitacao();
-    if ((!aceito || FDM->NotaModificada()) && !Perguntar(QStringLiteral("Você tem certeza que deseja Fechar?"))) {
+    // What is typed and not stored (a value refused among it) would be lost: asked as a change is,
+    // never handed over first (closing is no reason to hear of a refusal).
+    if ((vx::HoldsTyped(this) || FDM->NotaModificada()) &&
+        !Perguntar(QStringLiteral("Você tem certeza que deseja Fechar?"))) {
       e->ignore();
       return;
     }
+    vx::DropTyped(this);
     FDM->DescartarNota();
   }
   e->accept();
@@ -1113,9 +1103,15 @@ bool TFrmPrincipal::TeclaPrevia(QKeyEvent* k) {
       // A disabled command never runs, also not by its key.
       if (FBotoes["Gravar"]->isVisible() && FBotoes["Gravar"]->isEnabled()) Executar([this] { BtnGravarClick(); });
       return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      // Ctrl+Tab changes the page: it waits for a value refused on this one.
+      return ctrl && !vx::TakeFocusedTyped(this);
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-      if (ctrl || FPaginas->count() < 2 || grade) return false;
+      if (ctrl) return !vx::TakeFocusedTyped(this);
+      if (FPaginas->count() < 2 || grade) return false;
+      if (!vx::TakeFocusedTyped(this)) return true;
       const int passo = k->key() == Qt::Key_PageUp ? -1 : 1;
       int i = FPaginas->currentIndex();
       for (int n = 0; n < FPaginas->count(); ++n) {
@@ -1126,7 +1122,8 @@ bool TFrmPrincipal::TeclaPrevia(QKeyEvent* k) {
       return true;
     }
     case Qt::Key_Escape: {
-      if (grade && grade->DataSet() && grade->DataSet()->State() != vx::TDataSetState::dsBrowse) return false;
+      // An open cell, or a line being edited, takes Esc itself (it drops what was typed there).
+      if (grade && grade->TakesEscape()) return false;
       // Esc leaves the window (with its question); it never starts a cancellation at the platform.
       close();
       return true;

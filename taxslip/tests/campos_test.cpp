@@ -121,6 +121,7 @@ TEST_F(CamposTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
   // Left with a click on another value: the box, then the focus back in the refused value, its text
   // selected to be typed over (what is typed next never goes into the value clicked).
   QTest::mouseClick(inss, Qt::LeftButton);
+  (void)QTest::qWaitFor([&] { return !caixas.isEmpty(); });  // (told once the focus change is over)
   EXPECT_EQ(caixas.texts(), QStringList{recusa("Valor IRRF", "0,005")});
   EXPECT_EQ(irrf->text(), QStringLiteral("0,005"));
   ASSERT_TRUE(pk::qttest::activate(w.get()));  // (the test platform does not give the activation back itself)
@@ -182,6 +183,7 @@ TEST_F(CamposTest, TheValueTypedAfterARefusalPutsTheRefusedFieldRight) {
     QTest::keyClicks(c.campo, QLatin1String(c.digitado));
     caixas.clear();
     QTest::keyClick(c.campo, Qt::Key_Tab);
+    (void)QTest::qWaitFor([&] { return !caixas.isEmpty(); });  // (told once the focus change is over)
     EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("O campo \"%1\" guarda no máximo 2 casas decimais: \"%2\" não foi "
                                                          "gravado. Informe o valor com até 2 casas decimais.")
                                               .arg(QLatin1String(c.rotulo), QLatin1String(c.digitado))});

@@ -302,6 +302,7 @@ TEST_F(JanelaTest, ADateThatDoesNotExistIsRefusedNamingItsLabelAndKeptAsTyped) {
   QTest::mouseClick(competencia, Qt::LeftButton, {}, QPoint(competencia->width() / 2, competencia->height() / 2));
   QTest::keyClicks(competencia, "31022026");
   QTest::mouseClick(rps, Qt::LeftButton);
+  (void)QTest::qWaitFor([&] { return !caixas.isEmpty(); });  // (told once the focus change is over)
   EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("A data 31/02/2026 de \"Data Competência\" não existe: fevereiro "
                                                        "de 2026 tem 28 dias.")});
   EXPECT_EQ(competencia->displayText(), QStringLiteral("31/02/2026"));

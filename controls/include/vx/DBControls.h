@@ -50,7 +50,8 @@ class TFieldLink {
 // Turns a typed text into a field value (numbers with ',' or '.' as the decimal separator, dates
 // as dd/mm/yyyy, date-times as dd/mm/yyyy hh:nn[:ss] or a date alone). An empty text is null; text
 // that does not fit raises DataSetError.
-QVariant TextToFieldValue(const TFieldInfo& field, const QString& text);
+// A refusal names the field by `caption` (its label where empty).
+QVariant TextToFieldValue(const TFieldInfo& field, const QString& text, const QString& caption = {});
 
 // Characters the database cannot hold stop where they are typed, pasted or dropped, in every
 // control that writes a field. StorableText: `text` without the characters field `field` of `ds`
@@ -143,6 +144,8 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   // Reads the field, keeping pending text; Reload also drops it (the record was left or cancelled).
   void Refresh();
   void Reload();
+  // Writes the pending text into the field; a refusal is told (TellRefused) and false returned.
+  bool TakeTyped();
 
   // The edit mask in use (a shorter form of the field's while fewer characters are typed).
   QString CurrentEditMask() const;
@@ -160,20 +163,15 @@ class TDBEdit : public QLineEdit, public TFieldLink {
   bool TypedOver() const;
   // Writes the pending text into the field; a text the field refuses raises.
   void WriteField();
-  // Leaving the edit writes its text; a text the field refuses is reported (a warning, the focus
-  // back in the edit, the text kept).
-  void CommitOnLeave();
-  void ReportRefused(const QString& message);
+  // Leaving the edit writes its text; a text the field refuses is told (TellRefusedOnLeave: a warning,
+  // the focus back in the edit, the text kept).
+  void CommitOnLeave(int focusReason);
   // How its mask takes what is typed.
   TMaskedEdit* FTyping;
-  // A refused text a command has already told the user of (UpdateRecord raised it to the command):
-  // leaving the edit, before the command (a click on its button) or because of its box, does not
-  // tell it a second time.
-  QString FToldText;
   bool FUpper = false;
   bool FLoading = false;
   bool FDirty = false;
-  bool FReporting = false;
+  bool FLeaving = false;  // in the focus-out
   TTypedOver FTypedOver;
 };
 

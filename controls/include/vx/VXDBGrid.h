@@ -163,6 +163,10 @@ class TVXDBGrid : public QTableView {
   // Stores what the open cell editor holds, as leaving the cell would: false when it is refused (the
   // user was told, the cell stays open with what was typed). A window calls it before saving.
   bool CommitEditor();
+  // Whether a cell editor is open (what it holds is the user's until stored or dropped).
+  bool HoldsTyped() const;
+  // Closes the open cell editor without storing what it holds (a window closing without saving).
+  void DropTyped();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -180,6 +184,7 @@ class TVXDBGrid : public QTableView {
 
  private:
   friend class TGridDelegate;
+  friend class TGridModel;
   void SyncFromDataSet();
   // Makes `row` the data set's record: an untouched new line is dropped first, any other line is
   // posted (which may be refused: the exception passes on).
@@ -207,7 +212,7 @@ class TVXDBGrid : public QTableView {
   QPointer<QWidget> FRefused;   // the editor whose value was just refused
   QPointer<QWidget> FKept;      // the editor kept open after a refusal
   QPointer<QWidget> FEditor;    // the cell editor made last
-  QPointer<QWidget> FToldEditor;  // refused and told during the event being handled
+  int FLeaveReason = -1;          // the focus reason while the cell's editor is being left
   QColor FColor = Qt::white;
   bool FDefaultHighlight = true;
   bool FShowZebraLines = true;

@@ -282,7 +282,11 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   auto put = [&](const char* key, const QString& label, const char* field, int row, int column, int span = 1,
                  bool readOnly = false) {
     vx::TDBEdit* e = NewEdit(p, QString::fromLatin1(key), n, QString::fromLatin1(field), readOnly);
-    if (!label.isEmpty()) cheque->addWidget(Caption(label, p), row, column);
+    if (!label.isEmpty()) {
+      QLabel* l = Caption(label, p);
+      l->setBuddy(e);  // a value refused is named as the page labels it
+      cheque->addWidget(l, row, column);
+    }
     cheque->addWidget(e, row, column + 1, 1, span);
   };
   put("Q.NR_VLR", QStringLiteral("Valor:"), "NR_VLR", 0, 0);
@@ -428,8 +432,13 @@ vx::TDBEdit* TFrmEnt_Numerario::AddEdit(QWidget* page, const QString& key, const
                                        const QString& field, bool readOnly) {
   vx::TDBEdit* e = NewEdit(page, key, ds, field, readOnly);
   auto* form = static_cast<QFormLayout*>(page->layout());
-  if (label.isEmpty()) form->addRow(QString(), e);
-  else form->addRow(Caption(label, page), e);
+  if (label.isEmpty()) {
+    form->addRow(QString(), e);
+  } else {
+    QLabel* l = Caption(label, page);
+    l->setBuddy(e);  // a value refused is named as the page labels it ("Valor Recebido")
+    form->addRow(l, e);
+  }
   return e;
 }
 

@@ -315,3 +315,80 @@ TEST_F(ReceiptWindowsTest, ExcluirDeletesThePaymentTheRowMarks) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_DINHEIRO WHERE CD_MOV = 500"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM NUM_OUTROS WHERE CD_MOV = 500"), 0);
 }
+
+// A value refused in a tender holds the cashier where it is: a click on another form of payment tells
+// it once, naming the field as the window labels it, and the list, the page and the focus stay on it, so
+// the value typed next is that tender's; Cancelar and Esc throw the tender away without a word of it.
+TEST_F(ReceiptWindowsTest, ARefusedValueKeepsItsTenderAndCancelarDropsIt) {
+  TFrmEnt_Recebimentos* w = openReceipt(QStringLiteral("500,00"));
+  TFrmEnt_Numerario* t = w->Numerario();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(t));
+  vx::TVXDBGrid* list = t->VXDBGrid1;
+  auto rowOf = [&](const QString& form) {
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 0).data().toString() == form) return r;
+    return -1;
+  };
+  auto clickForm = [&](const QString& form) {
+    const int row = rowOf(form);
+    ASSERT_GE(row, 0) << form.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    pump();
+  };
+  clickForm(QStringLiteral("DINHEIRO"));
+  ASSERT_EQ(t->Pagina(), TFrmEnt_Numerario::pgDinheiro);
+  vx::TDBEdit* value = t->Edits.value("D.NR_VLR");
+  QTest::mouseClick(value, Qt::LeftButton);
+  pump();
+  QTest::keyClicks(value, "abc");
+  boxes.clear();
+  clickForm(QStringLiteral("PIX"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }));
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("\"abc\" não é um valor válido para o campo \"Valor Recebido\". "
+                                                      "Informe um número, como 1.234,56.")});
+  EXPECT_EQ(list->currentIndex().row(), rowOf(QStringLiteral("DINHEIRO")));
+  EXPECT_EQ(t->Pagina(), TFrmEnt_Numerario::pgDinheiro);
+  ASSERT_TRUE(pk::qttest::activate(t));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return value->hasFocus(); }));
+  EXPECT_EQ(value->selectedText(), QStringLiteral("abc"));
+  // What is typed next puts it right, in cash.
+  QTest::keyClicks(QApplication::focusWidget(), "300");
+  boxes.clear();
+  QTest::mouseClick(t->BtnConfirmar, Qt::LeftButton);
+  pump();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+  // (the rest is offered at once in a new tender, its line shown after this one)
+  ASSERT_GE(w->VXDBGrid1->model()->rowCount(), 1);
+  EXPECT_EQ(w->VXDBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("DINHEIRO"));
+  EXPECT_EQ(w->VXDBGrid1->model()->index(0, 3).data().toString(), QStringLiteral("300,00"));
+
+  // The rest by cheque, its date refused: Cancelar, then Esc in the next one, close the tender window at
+  // once, with no box and nothing kept.
+  for (const bool byEsc : {false, true}) {
+    SCOPED_TRACE(byEsc ? "Esc" : "Cancelar");
+    pump();
+    if (!w->Numerario()) {
+      QTest::mouseClick(w->BtnNovo, Qt::LeftButton);
+      pump();
+    }
+    t = w->Numerario();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(pk::qttest::activate(t));
+    list = t->VXDBGrid1;
+    clickForm(QStringLiteral("CHEQUE"));
+    ASSERT_EQ(t->Pagina(), TFrmEnt_Numerario::pgCheque);
+    vx::TDBEdit* date = t->Edits.value("Q.DT_CHQ");
+    QTest::mouseClick(date, Qt::LeftButton);
+    pump();
+    QTest::keyClicks(date, "31022026");
+    boxes.clear();
+    if (byEsc) QTest::keyClick(date, Qt::Key_Escape);
+    else QTest::mouseClick(t->BtnCancelar, Qt::LeftButton);
+    pump();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->Numerario(), nullptr);
+    EXPECT_EQ(w->VXDBGrid1->model()->rowCount(), 1);
+  }
+}

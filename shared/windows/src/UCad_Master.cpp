@@ -2,6 +2,7 @@
 
 #include "shared/Funcoes.h"
 #include "shared/UViz_Master.h"
+#include "vx/TypedInput.h"
 
 #include "pk/data/dataset.h"
 
@@ -54,6 +55,17 @@ TFrmCad_Master::TFrmCad_Master(QWidget* owner, vx::TModuleInstance* module, quin
     update();
   });
   PageControl = new QStackedWidget(this);
+  // A page shown for a field (a value refused on it, a required one missing) takes its tab along.
+  connect(PageControl, &QStackedWidget::currentChanged, this, [this](int) {
+    const int page = FPages.indexOf(PageControl->currentWidget());
+    for (int tab = 0; tab < BtnTabSet->count(); ++tab)
+      if (BtnTabSet->tabData(tab).toInt() == page && BtnTabSet->currentIndex() != tab) {
+        const bool b = BtnTabSet->blockSignals(true);
+        BtnTabSet->setCurrentIndex(tab);
+        BtnTabSet->blockSignals(b);
+        update();
+      }
+  });
   TabSheet1 = AddPage(QStringLiteral("Dados"));
 }
 
@@ -378,12 +390,9 @@ void TFrmCad_Master::Confirmar() {
 
 bool TFrmCad_Master::HasUnsavedChanges() {
   if ((FOperation != 1 && FOperation != 2) || FClose || !FMainDataSet) return false;
-  try {
-    CommitFocusedEditor();
-  } catch (const std::exception&) {
-    return true;  // a text its field refuses is typed, not saved
-  }
-  return FMainDataSet->Modified();
+  // Text typed and not handed over yet (a value refused among it) is a change too; nothing is handed
+  // over to find out.
+  return FMainDataSet->Modified() || vx::HoldsTyped(this);
 }
 
 QString TFrmCad_Master::PendingEdit() { return HasUnsavedChanges() ? windowTitle() : QString(); }
@@ -457,6 +466,8 @@ bool TFrmCad_Master::FormKeyDown(QKeyEvent* e) {
       return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
+      // Another page waits for a value refused on this one.
+      if (!vx::TakeFocusedTyped(this)) return true;
       const int n = BtnTabSet->count();
       if (n > 0) {
         const int step = e->key() == Qt::Key_PageUp ? n - 1 : 1;

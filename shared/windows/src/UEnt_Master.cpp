@@ -27,7 +27,7 @@ TFrmEnt_Master::TFrmEnt_Master(QWidget* owner, vx::TModuleInstance* module, cons
   BtnConfirmar = AddBarButton(TBButtons, QStringLiteral("Confirmar"));
   BtnCancelar = AddBarButton(TBButtons, QStringLiteral("Cancelar"));
   connect(BtnConfirmar, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnConfirmarClick(); }); });
-  connect(BtnCancelar, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnCancelarClick(); }); });
+  connect(BtnCancelar, &QToolButton::clicked, this, [this] { RunDiscard([this] { BtnCancelarClick(); }); });
   ImgIcon = new QLabel(this);
   ImgIcon->setGeometry(8, 12, 32, 32);
   LbCaption = new QLabel(this);
@@ -142,7 +142,7 @@ bool TFrmEnt_Master::FormKeyDown(QKeyEvent* e) {
       // A grid row being edited cancels its edit first.
       if (GridTakesEscape(focus)) return false;
       if (auto* cb = qobject_cast<QComboBox*>(focus); cb && cb->view()->isVisible()) return false;
-      RunCommand([this] { BtnCancelarClick(); });
+      RunDiscard([this] { BtnCancelarClick(); });
       return true;
     }
     default:

@@ -3,6 +3,7 @@
 #include "shared/Funcoes.h"
 #include "shared/UserLayout.h"
 #include "vx/DBControls.h"
+#include "vx/TypedInput.h"
 #include "vx/DataSet.h"
 #include "vx/User.h"
 #include "vx/VXDBGrid.h"
@@ -325,33 +326,30 @@ QWidget* TFrmBase::FocusedControl() const {
 }
 
 void TFrmBase::CommitFocusedEditor() {
-  QPointer<QWidget> focus = FocusedControl();
-  // Text dropped into a control that never had the focus is pending there as well: it is written
-  // with the focused control's.
-  for (QWidget* w : findChildren<QWidget*>())
-    if (auto* link = dynamic_cast<vx::TFieldLink*>(w); link && link->Pending() && w != focus.data()) link->UpdateRecord();
-  if (!focus) return;
-  // A data control (or the data combo whose inner line edit has the focus) writes its text.
-  for (QWidget* w = focus; w && w != this; w = w->parentWidget())
-    if (auto* link = dynamic_cast<vx::TFieldLink*>(w)) {
-      link->UpdateRecord();
-      return;
-    }
-  // An open cell editor of a grid commits when it loses the focus to its grid; a value the data grid
-  // refuses (told, the cell kept open with it) stops the command.
-  for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget())
-    if (auto* grid = qobject_cast<vx::TVXDBGrid*>(w)) {
-      if (!grid->CommitEditor()) throw EAbort();
-      return;
-    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
-      view->setFocus(Qt::OtherFocusReason);
-      return;
-    }
+  // What is typed (in the focused control first, then text dropped into others) reaches its field; a
+  // value refused is told, its page shown and the focus put in it, and the command stops.
+  if (!vx::TakeTyped(this)) throw EAbort();
+  // An open cell editor of another kind of list commits when it loses the focus to its list.
+  if (QWidget* focus = FocusedControl())
+    for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget())
+      if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<vx::TVXDBGrid*>(w)) {
+        view->setFocus(Qt::OtherFocusReason);
+        return;
+      }
 }
 
 void TFrmBase::RunCommand(const std::function<void()>& command) {
   try {
     CommitFocusedEditor();
+    command();
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
+  }
+}
+
+void TFrmBase::RunDiscard(const std::function<void()>& command) {
+  try {
     command();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
@@ -700,6 +698,8 @@ void TFrmBase::closeEvent(QCloseEvent* e) {
     return;
   }
   FClosing = true;
+  // Closing throws away what is typed and not saved: no field's check speaks up as the focus goes.
+  vx::DropTyped(this);
   FormClose();
   e->accept();
 }

@@ -18,6 +18,8 @@
 #include <QStyleOption>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QPushButton>
 #include "pk/qttest.h"
 #include <QTimer>
 #include <QToolButton>
@@ -439,27 +441,14 @@ TEST(EntMaster, ArrowsStayInTextAreasAndOpenComboLists) {
   delete dlg;
 }
 
-// A wrong date refused by a command is told once: the box of the command takes the focus from the
-// edit, and that leave says nothing more. Leaving it later with the text still wrong warns again.
+// A wrong date refused by a command is told once, whether the command's button takes the focus or not,
+// and the focus is back in the edit after it; leaving the edit with the text still wrong tells it again,
+// once.
 namespace {
 class TFrmComando : public TFrmBase {
  public:
   explicit TFrmComando(vx::TModuleInstance* m) : TFrmBase(nullptr, m, m->ModuleInfo(), false, false, "") {}
   using TFrmBase::RunCommand;
-};
-// The desktop gives a box the focus: the edit that had it loses it while the box is up.
-class FocusTakingBoxes : public pk::qttest::MessageBoxRecorder {
- public:
-  explicit FocusTakingBoxes(QWidget* from) : from_(from) {}
-
- protected:
-  void shown(const pk::qttest::ShownBox&) override {
-    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(from_, &out);
-  }
-
- private:
-  QWidget* from_;
 };
 }  // namespace
 
@@ -474,42 +463,42 @@ TEST(FrmBase, ATextACommandRefusesIsToldOnce) {
   vx::TPkDataSet ds(&raw);
   auto* w = CreateForm<TFrmComando>(env.module);
   ASSERT_TRUE(w);
-  // The window's focus rests on another field: the edit's focus moves only as the test says (the
-  // desktop moves the window's at its own pace).
-  auto* other = new QLineEdit(w);
-  other->setFocus();
+  auto* layout = new QVBoxLayout(w);
   auto* edit = new vx::TDBEdit(w);
   edit->SetDataSource(&ds, "DT_PRV");
-  other->show();
-  edit->show();
+  auto* other = new QLineEdit(w);
+  auto* tool = new QToolButton(w);  // a bar's button: it never takes the focus
+  tool->setText("Gravar");
+  tool->setFocusPolicy(Qt::NoFocus);
+  auto* push = new QPushButton("OK", w);  // a dialog's button: a click gives it the focus
+  for (QWidget* c : std::initializer_list<QWidget*>{edit, other, tool, push}) layout->addWidget(c);
+  int saved = 0;
+  QObject::connect(tool, &QToolButton::clicked, w, [&] { w->RunCommand([&] { ++saved; }); });
+  QObject::connect(push, &QPushButton::clicked, w, [&] { w->RunCommand([&] { ++saved; }); });
   w->show();
+  ASSERT_TRUE(pk::qttest::activate(w));
+  pk::qttest::MessageBoxRecorder boxes;
+  QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClicks(edit, "abc");
-  FocusTakingBoxes boxes(edit);
-  auto command = [&] { w->RunCommand([&] { edit->UpdateRecord(); }); };  // hands the edit's text over
-  command();
-  QTest::qWait(50);
-  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
-  EXPECT_EQ(boxes.last().caption, "Erro");
-  EXPECT_EQ(boxes.lastText(), "\"abc\" não é um valor válido para o campo \"DT_PRV\". Informe a data como dd/mm/aaaa.");
-  EXPECT_EQ(edit->text(), "abc");
-  // The same when, back in the edit, the click on the command's button takes the focus first.
+  const QString refusal = "\"abc\" não é um valor válido para o campo \"DT_PRV\". Informe a data como dd/mm/aaaa.";
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{tool, push}) {
+    SCOPED_TRACE(b->text().toStdString());
+    boxes.clear();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(boxes.texts(), QStringList{refusal});
+    if (!boxes.isEmpty()) EXPECT_EQ(boxes.last().caption, "Aviso");
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(edit->text(), "abc");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+  }
+  // Left by Tab with the text still wrong: a word again, once.
   boxes.clear();
-  QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
-  QApplication::sendEvent(edit, &back);
-  QFocusEvent toButton(QEvent::FocusOut, Qt::MouseFocusReason);
-  QApplication::sendEvent(edit, &toButton);
-  command();
-  QTest::qWait(50);
-  ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
-  EXPECT_EQ(boxes.last().caption, "Erro");
-  // Back in the edit and out of it again, the text still refused: a word again.
-  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
-  QApplication::sendEvent(edit, &in);
-  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(edit, &out);
-  boxes.clear();
+  QTest::keyClick(edit, Qt::Key_Tab);
   EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.count() == 1; }));
-  EXPECT_EQ(boxes.last().caption, "Aviso");
+  QTest::qWait(20);
+  EXPECT_EQ(boxes.count(), 1);
+  EXPECT_TRUE(edit->hasFocus());
   EXPECT_TRUE(raw.value("DT_PRV").isNull());
 }
 

@@ -167,13 +167,16 @@ class TFrmBase : public QDialog {
   // Escape belongs to the data grid holding `focus` (a cell editor open, a line being edited or
   // added): the window lets it through instead of cancelling the record.
   static bool GridTakesEscape(QWidget* focus);
-  // Runs a command of a button or key: the editor that has the focus hands its pending text to its
-  // field first (CommitFocusedEditor); refusals in an "Erro" box, silent aborts quietly.
+  // Runs a command of a button or key: what is typed hands itself over first (CommitFocusedEditor);
+  // errors in an "Erro" box, silent aborts quietly.
   void RunCommand(const std::function<void()>& command);
-  // What is being typed in the focused control of this window reaches its field, as if the user
-  // had left the control: a data control writes its text (a text that does not fit its field
-  // raises), and an open grid cell editor commits. Text pending in a control without the focus (a
-  // drop) is written too. The focus stays where it was.
+  // Runs a command that throws the window's work away (Cancelar, Esc): nothing typed is handed over
+  // (a value refused is no reason to keep the user), the command asks its own question.
+  void RunDiscard(const std::function<void()>& command);
+  // What is being typed in this window reaches its field, as if the user had left the control: the
+  // focused control first, then text pending in others (a drop), an open grid cell included. A value
+  // refused is told once, its page shown and the focus put in it, and EAbort raised. The focus
+  // stays where it was otherwise.
   void CommitFocusedEditor();
   // The control of this window that has the focus, or had it last while another window is active.
   QWidget* FocusedControl() const;
