@@ -308,4 +308,88 @@ TEST_F(CamposTest, TheItemsMenuOffersANewItemOnlyWhereItCanBeSaved) {
   }
 }
 
+// A value refused holds the user where it is: another page's tab waits for it (told once, the page and
+// the focus kept), saving tells it once with its page shown; Fechar asks its own question and closes,
+// never telling the refusal. A deduction's value in its list and a retention on its page alike.
+TEST_F(CamposTest, ARefusedValueHoldsItsPageAndFecharStillCloses) {
+  switches({{"TF_DED", "S"}});
+  const QString refusal = QStringLiteral("O campo \"%1\" guarda no máximo 2 casas decimais: \"1.500\" não foi gravado. "
+                                         "Informe o valor com até 2 casas decimais.");
+  auto tabOf = [](TFrmPrincipal* w, const QString& caption) {
+    for (int i = 0; i < w->Paginas()->count(); ++i)
+      if (w->Paginas()->tabText(i) == caption) return i;
+    return -1;
+  };
+  auto clickTab = [&](TFrmPrincipal* w, const QString& caption) {
+    QTabBar* bar = w->Paginas()->tabBar();
+    const int i = tabOf(w, caption);
+    ASSERT_GE(i, 0) << caption.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+  };
+  for (const bool inList : {true, false}) {
+    SCOPED_TRACE(inList ? "Dedução" : "Valor IRRF");
+    auto w = abrir("O", 2);
+    const int cod = w->CodNotaServico;
+    ASSERT_TRUE(pk::qttest::activate(w.get()));
+    pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+    QString page, label;
+    if (inList) {
+      page = QStringLiteral("Dedução");
+      label = QStringLiteral("Valor");
+      clickTab(w.get(), page);
+      vx::TVXDBGrid* g = w->GradeDeducoes();
+      QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->rect().center());
+      QTest::keyClick(g, Qt::Key_Down);
+      ASSERT_EQ(g->DataSet()->State(), vx::TDataSetState::dsInsert);
+      int valor = -1;
+      for (int i = 0; i < g->ColumnCount(); ++i)
+        if (g->Column(i).FieldName == QLatin1String("NR_VLR_DED")) valor = i;
+      label = g->Column(valor).Title;
+      QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, valor)).center());
+      ASSERT_TRUE(pk::qttest::typeKeys(QStringLiteral("1.500")));
+    } else {
+      QLineEdit* irrf = dynamic_cast<QLineEdit*>(w->Campo(QStringLiteral("NR_VLR_IRF"))->Widget());
+      ASSERT_TRUE(irrf);
+      label = QStringLiteral("Valor IRRF");
+      page = w->Paginas()->tabText(w->Paginas()->currentIndex());
+      for (int i = 0; i < w->Paginas()->count(); ++i)
+        if (w->Paginas()->widget(i)->isAncestorOf(irrf)) page = w->Paginas()->tabText(i);
+      ClicarAba(irrf);
+      Clicar(irrf);
+      QTest::keyClicks(irrf, QStringLiteral("1.500"));
+      // Left by Tab: told once.
+      QTest::keyClick(irrf, Qt::Key_Tab);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !caixas.isEmpty(); }));
+      EXPECT_EQ(caixas.texts(), QStringList{refusal.arg(label)});
+      ASSERT_TRUE(pk::qttest::activate(w.get()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return irrf->hasFocus(); }));
+    }
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing);
+    // Another page's tab: told once, the page and the focus stay.
+    caixas.clear();
+    clickTab(w.get(), page == QStringLiteral("Serviço") ? QStringLiteral("Totais") : QStringLiteral("Serviço"));
+    (void)QTest::qWaitFor([&] { return !caixas.isEmpty(); });
+    QTest::qWait(20);
+    EXPECT_EQ(caixas.texts(), QStringList{refusal.arg(label)});
+    EXPECT_EQ(w->Paginas()->tabText(w->Paginas()->currentIndex()), page);
+    ASSERT_TRUE(pk::qttest::activate(w.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == typing; }));
+    // Gravar: told once, nothing saved, the page shown.
+    caixas.clear();
+    QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(caixas.texts(), QStringList{refusal.arg(label)});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Paginas()->tabText(w->Paginas()->currentIndex()), page);
+    EXPECT_DOUBLE_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO"), "NR_VLR_IRF", cod), 0);
+    // Fechar: its own question, and the window closes.
+    caixas.clear();
+    QTest::mouseClick(w->Botao(QStringLiteral("Fechar")), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Você tem certeza que deseja Fechar?")});
+    EXPECT_FALSE(w->isVisible());
+  }
+}
+
 }  // namespace taxslip::test

@@ -1,6 +1,7 @@
 // The order's item grid driven by the keyboard as a user does: a new line below the others,
 // leaving it, Escape, and a line the order refuses.
 #include "jobfixture.h"
+#include "vx/TypedInput.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -375,4 +376,89 @@ TEST_F(JobcardsTest, ItemsPastTheRowsReadSoFarCountInTheTotal) {
   items->Post();
   pump();
   EXPECT_DOUBLE_EQ(c->DM()->FDQOrdem->ValueOf(QStringLiteral("NR_VLR_PRD")).toDouble(), 610.0);
+}
+
+// "1.500" typed into a price of the items grid and left there refused: another page's tab waits for it
+// (told once, the cell kept with the focus), Confirmar says it once and saves nothing; Cancelar and the
+// window's close button ask their own question and close, never the refusal; Esc in the cell drops it.
+TEST_F(JobcardsTest, ARefusedCellHoldsItsPageAndCancelarStillCancels) {
+  insertOrder(102, "V", "N", "S", 150);
+  TFrmViz_OrdensServico* w = openList();
+  auto typeRefused = [&](TFrmCad_OrdensServico* c) {
+    ASSERT_TRUE(pk::qttest::activate(c));
+    QTabBar* tabs = c->BtnTabSet;
+    int items = -1;
+    for (int t = 0; t < tabs->count(); ++t)
+      if (tabs->tabText(t) == QStringLiteral("Produtos/Serviços")) items = t;
+    ASSERT_GE(items, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(items).center());
+    pump();
+    ASSERT_EQ(c->PaginaAtual(), c->TsServicos);
+    vx::TVXDBGrid* g = c->VXDBGrid2;
+    int price = -1;
+    for (int i = 0; i < g->ColumnCount(); ++i)
+      if (g->Column(i).FieldName == QLatin1String("NR_VLR_UNI")) price = i;
+    const QRect cell = g->visualRect(g->model()->index(0, price));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    pump();
+    ASSERT_TRUE(pk::qttest::typeKeys(QStringLiteral("1.500")));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+  };
+  const QString refusal = QStringLiteral("O campo \"Valor Unitário\" guarda no máximo 2 casas decimais: \"1.500\" não foi "
+                                         "gravado. Informe o valor com até 2 casas decimais.");
+  TFrmCad_OrdensServico* c = editOrder(w, 102);
+  ASSERT_NE(c, nullptr);
+  typeRefused(c);
+  QLineEdit* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_TRUE(cell);
+  // Another page's tab: the page waits.
+  boxes.clear();
+  QTest::mouseClick(c->BtnTabSet, Qt::LeftButton, {}, c->BtnTabSet->tabRect(0).center());
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{refusal});
+  EXPECT_EQ(c->PaginaAtual(), c->TsServicos);
+  EXPECT_EQ(c->BtnTabSet->tabText(c->BtnTabSet->currentIndex()), QStringLiteral("Produtos/Serviços"));
+  ASSERT_TRUE(pk::qttest::activate(c));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cell; }));
+  EXPECT_EQ(cell->text(), QStringLiteral("1.500"));
+  // Confirmar: told once, nothing saved.
+  boxes.clear();
+  QTest::mouseClick(c->BtnConfirmar, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{refusal});
+  EXPECT_TRUE(c->isVisible());
+  // Cancelar: its own question, and the window closes.
+  boxes.clear();
+  QPointer<TFrmCad_OrdensServico> gone(c);
+  QTest::mouseClick(c->BtnCancelar, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Você tem certeza que deseja cancelar?")});
+  EXPECT_TRUE(!gone || !gone->isVisible());
+  EXPECT_EQ(value("SELECT NR_VLR_UNI FROM VENDAS_ITENS WHERE CD_EMP = 1 AND CD_VND = 102").toDouble(), 150.0);
+  pump();
+
+  // The window's close button, the same.
+  c = editOrder(w, 102);
+  ASSERT_NE(c, nullptr);
+  typeRefused(c);
+  boxes.clear();
+  gone = c;
+  c->Frame()->close();
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Você tem certeza que deseja cancelar?")});
+  EXPECT_TRUE(!gone || !gone->isVisible());
+  pump();
+
+  // Esc in the cell drops what it holds; the window stays, nothing asked.
+  c = editOrder(w, 102);
+  ASSERT_NE(c, nullptr);
+  typeRefused(c);
+  boxes.clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  pump();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_FALSE(vx::HoldsTyped(c));
+  c->close();
+  pump();
 }
