@@ -351,10 +351,10 @@ QVariant noteGot(DateTable& t, Opened& o, const char* column) {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"relatorio_ate", "Período", true,
+      {"relatorio_ate", "Até", true,
        [](DateTable& t) { return filterDialog(t, "recebimentos_periodo", false); },
        [](DateTable& t, Opened& o) { return reportGot(t, o, "recebimentos_periodo"); }},
-      {"grafico_ate", "Entrada", true, [](DateTable& t) { return filterDialog(t, "ordens_mes", true); },
+      {"grafico_ate", "Até", true, [](DateTable& t) { return filterDialog(t, "ordens_mes", true); },
        [](DateTable&, Opened& o) {
          // (a refused date opens no preview: the last one holds what the chart got last)
          auto* d = qobject_cast<reports::TFrmGrafico*>(o.window.data());

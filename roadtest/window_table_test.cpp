@@ -14,6 +14,7 @@
 #include "notesteps.h"
 #include "steps.h"
 
+#include "shared/UCad_Master.h"
 #include "shared/UFrmBase.h"
 #include "shared/UPesquisa.h"
 #include "shared/UViz_Master.h"
@@ -166,6 +167,8 @@ struct Row {
   std::function<PageSteps(QWidget* window)> pages = {};
   // The largest number the window's rules take in its inputs (a discount up to the subtotal).
   double most = 1e15;
+  // Whether the window can be opened again in the same run (a log-in's dialogs cannot).
+  bool again = true;
 };
 
 const std::vector<Row>& Rows();
@@ -178,7 +181,10 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     roadsteps::copyReports(prog());
   }
 
-  void host() { startAsDemo(QSize(1024, 768)); }
+  // The host with the demo user, once a run: a window opened again comes from the host already up.
+  void host() {
+    if (!mainWindow()) startAsDemo(QSize(1024, 768));
+  }
   void startHostOnly() { startHost(); }
   QSqlDatabase& dbHandle() { return database(); }
   vx::TModuleInterface* registry() const { return reg.get(); }
@@ -248,8 +254,9 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         if (m->isVisible() && m->isEnabled() && (m->objectName() == name || m->windowTitle().startsWith(name)) &&
             QApplication::activeModalWidget() == m) {
           ran = true;
+          QPointer<QWidget> held = m;  // (a command the check gave may have closed it already)
           check(m);
-          m->close();
+          if (held) held->close();
           return;
         }
     });
@@ -524,7 +531,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   }
   // The caption of the label left of `w` in its form or grid, or its accessible name.
   static QString captionOf(QWidget* w) {
-    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (const QString label = vx::LabelOf(w); !label.isEmpty()) return label;
     for (QLabel* l : w->window()->findChildren<QLabel*>())
       if (l->buddy() == w) return plain(l->text()).remove(QRegularExpression(QStringLiteral(":$")));
     return w->objectName();
@@ -1057,6 +1064,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
   int FGestures = 0;
   int FNotByTab = 0;
   double FMost = 1e15;  // the largest number the row's window takes in its inputs
+  int FCommands = 0;    // the commands given with a value refused (the command table)
 };
 
 // ---- a text never longer than its column
@@ -1160,6 +1168,492 @@ class TextLengths {
   int FChecked = 0;
 };
 
+// ---- what every command does with a value refused
+// Each window, with a value its field refuses left in each kind of input there (a field's number, a
+// field's date, a list's cell), and every command a user gives there: another page's tab and another
+// row of a list wait for it (one box at most, naming the input; the page, the row and the focus kept);
+// a command that saves tells it once, the window staying with the input's page shown and the focus in
+// it; a command that throws the work away (Cancelar, Fechar, Esc, the window's close button) asks its
+// own question at most, never telling the refusal, and the window closes. A list window's "Alterar"
+// and "Excluir" act on the row a click marked, never on the first. Keys and clicks go to the screen as
+// a user's do; a window is opened again (from the host already up) for each command that closes it.
+class CommandTable {
+ public:
+  CommandTable(WindowTable& t, const Row& row) : FTable(t), FRow(row) {}
+
+  // A refusable input as found in one opening and found again in another.
+  struct Input {
+    QString kind;      // "número", "data", "célula"
+    QString signature; // its class, field (or columns) and label: found again by it
+    int step = -1;     // the row's page step that shows it (-1: tabs do)
+    QString typed;     // the refused value, as typed
+    QString label;     // how its refusal names it
+    int column = -1;   // a list's cell: its column
+    bool whereUsed = false;  // refused where it is used (a search's or a filter's date), not on leaving
+  };
+  enum class Is { Tab, Row, Save, Discard };
+  static inline const QString kCloseButton = QStringLiteral("o botão de fechar da janela");
+  struct Command {
+    Is is;
+    QString name;
+  };
+
+  // The first opening: inputs found, the commands that leave the window open tried on each, then a
+  // command that closes it; the other commands that close it each on a window opened again.
+  void run(QWidget* window) {
+    Unexpected others(window);
+    FMain = window == FTable.mainWindowOf();
+    inventory(window);
+    rowCommands(window);
+    std::vector<std::pair<Input, Command>> closing;
+    for (const Input& in : FInputs) {
+      const QString where = at(in);
+      if (!show(window, in)) continue;
+      QWidget* input = find(window, in);
+      if (!input) {
+        ADD_FAILURE() << where.toStdString() << ": not found on its page";
+        continue;
+      }
+      for (const Command& c : commands(window, input)) {
+        if (c.is == Is::Discard) {
+          if (!FMain) closing.push_back({in, c});
+          continue;
+        }
+        if (!typeRefused(window, input, in)) break;
+        give(window, input, in, c);
+        if (!window->isVisible()) return;  // (told as a failure)
+      }
+      vx::DropTyped(window);
+      QCoreApplication::processEvents();
+    }
+    FTable.FCommands += FGiven;
+    if (closing.empty()) return;
+    // The first closing command on this window; the others each on a window opened anew.
+    QPointer<QWidget> first = window;
+    if (show(window, closing.front().first)) closeBy(window, closing.front().first, closing.front().second);
+    if (first && first->isVisible()) {
+      // (left open by a failure: closed as the next opening needs)
+      vx::DropTyped(first);
+      if (auto* base = qobject_cast<shared::TFrmBase*>(first.data())) base->Frame()->close();
+      else first->close();
+    }
+    FTable.FCommands += 1;
+    if (FRow.again) FClosing.assign(closing.begin() + 1, closing.end());
+  }
+
+  // The other commands that close the window, each on a window opened anew, once the first opening is
+  // over (a window opened from inside another's check would run in its event loop).
+  void reopen() {
+    for (const auto& [in, c] : FClosing) {
+      FRow.open(FTable, [&](QWidget* again) {
+        Unexpected others(again);
+        if (show(again, in)) closeBy(again, in, c);
+      });
+      ++FTable.FCommands;
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+
+ private:
+  QString at(const Input& in) const {
+    return QStringLiteral("%1, %2 %3 (\"%4\")").arg(QLatin1String(FRow.name), in.kind, in.signature, in.typed);
+  }
+
+  static QString signatureOf(QWidget* w, const WindowTable::Kind& k) {
+    QString field = k.column;
+    if (auto* grid = qobject_cast<vx::TVXDBGrid*>(w)) {
+      QStringList columns;
+      for (int i = 0; i < grid->ColumnCount(); ++i) columns << grid->Column(i).FieldName;
+      field = columns.join(u',');
+    }
+    return QStringLiteral("%1 %2 %3").arg(QLatin1String(w->metaObject()->className()), field, k.label);
+  }
+
+  // The number columns a cell refuses "1.500" in: shown, typed into, two decimals at the most.
+  static int numberColumn(vx::TVXDBGrid* g) {
+    vx::TDataSetIntf* ds = g->DataSet();
+    if (!ds || !ds->Active() || g->ReadOnly() || !g->HasOption(vx::dgEditing)) return -1;
+    for (int c = 0; c < g->ColumnCount(); ++c) {
+      const vx::TColumn& col = g->Column(c);
+      if (!col.Visible || col.Field < 0 || col.Field >= ds->FieldCount()) continue;
+      const vx::TFieldInfo f = ds->Field(col.Field);
+      if (!f.IsNumeric() || f.ReadOnly() || f.Data().onSetText) continue;
+      const int decimals = pk::data::typedDecimals(f.Data());
+      if (decimals >= 0 && decimals < 3) return c;
+    }
+    return -1;
+  }
+
+  // What in `w` takes a value its field refuses, and the value.
+  static std::optional<Input> refusable(QWidget* w) {
+    if (!w->isEnabled() || w->focusPolicy() == Qt::NoFocus) return std::nullopt;
+    Input in;
+    if (auto* g = qobject_cast<vx::TVXDBGrid*>(w)) {
+      const int c = numberColumn(g);
+      if (c < 0) return std::nullopt;
+      in.kind = QStringLiteral("célula");
+      in.column = c;
+      in.typed = QStringLiteral("1.500");
+      in.label = g->Column(c).Title;
+      WindowTable::Kind k;
+      k.label = in.label;
+      in.signature = signatureOf(w, k);
+      return in;
+    }
+    if (!isInput(w) || !takesTyping(w)) return std::nullopt;
+    const WindowTable::Kind k = WindowTable::kindOf(w);
+    // A list's custom search reads its value as the field chosen holds it, as the box is left.
+    bool search = false;
+    for (QWidget* p = w; p && !search; p = p->parentWidget()) search = qobject_cast<shared::TFrmPesquisa*>(p) != nullptr;
+    // (a list's own search panel runs its search as the date is typed: told there)
+    const bool dialog = !qobject_cast<shared::TFrmViz_Master*>(w->window()) && !qobject_cast<QMainWindow*>(w->window());
+    if (k.kind == WindowTable::Kind::Number && !k.spin && !k.validated && (k.ds || (search && k.asTyped)) &&
+        k.decimals >= 0 && k.decimals < 3) {
+      in.kind = QStringLiteral("número");
+      in.typed = QStringLiteral("1.500");
+    } else if (k.kind == WindowTable::Kind::Date && k.ds && k.use == pk::data::DateUse::Value) {
+      in.kind = QStringLiteral("data");
+      in.typed = k.withTime ? QStringLiteral("310220261200") : QStringLiteral("31022026");
+    } else if (k.kind == WindowTable::Kind::Date && k.use == pk::data::DateUse::Search && dialog &&
+               qobject_cast<vx::TDateEdit*>(w)) {
+      in.kind = QStringLiteral("data de filtro");
+      in.typed = QStringLiteral("31022026");
+      in.whereUsed = true;
+    } else {
+      return std::nullopt;
+    }
+    in.label = k.label;
+    in.signature = signatureOf(w, k);
+    return in;
+  }
+
+  // The first refusable input of each kind, on any page.
+  void inventory(QWidget* window) {
+    std::set<QString> kinds;
+    auto collect = [&](int step) {
+      for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisibleTo(window) && !inList(w, window))
+          if (std::optional<Input> in = refusable(w); in && kinds.insert(in->kind).second) {
+            in->step = step;
+            FInputs.push_back(*in);
+          }
+    };
+    if (FRow.pages) {
+      const PageSteps steps = FRow.pages(window);
+      for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].second(window);
+        QCoreApplication::processEvents();
+        collect(int(i));
+      }
+    } else {
+      std::set<QTabBar*> walked;
+      FTable.walkTabs(window, QString(), walked, [&](const QString&) { collect(-1); });
+    }
+  }
+
+  // Its page shown as the user shows it: the row's step, or a click on each tab holding it.
+  bool show(QWidget* window, const Input& in) {
+    pk::qttest::activate(window);
+    if (in.step >= 0) {
+      const PageSteps steps = FRow.pages(window);
+      if (in.step >= int(steps.size())) return false;
+      steps[size_t(in.step)].second(window);
+      QCoreApplication::processEvents();
+    }
+    for (int tries = 0; tries < 4; ++tries) {
+      QWidget* input = find(window, in, true);
+      if (!input) break;
+      if (input->isVisible()) return true;
+      // The innermost hidden page first: its tab, in the bar that shows its stack's pages.
+      for (QWidget* p = input->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()); stack && !p->isVisible()) {
+          bool clicked = false;
+          for (QTabBar* b : window->findChildren<QTabBar*>())
+            for (int i = 0; i < b->count() && !clicked; ++i) {
+              auto* tabs = qobject_cast<QTabWidget*>(b->parentWidget());
+              const bool holds = tabs ? tabs->widget(i) == p : plain(b->tabText(i)) == plain(p->windowTitle());
+              if (holds && b->isVisible()) {
+                pk::qttest::activate(b);
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->tabRect(i).center());
+                QCoreApplication::processEvents();
+                clicked = true;
+              }
+            }
+          if (clicked) break;
+        }
+    }
+    QWidget* input = find(window, in);
+    if (!input) ADD_FAILURE() << at(in).toStdString() << ": its page cannot be shown";
+    return input != nullptr;
+  }
+
+  QWidget* find(QWidget* window, const Input& in, bool hiddenToo = false) const {
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if ((hiddenToo || w->isVisible()) && !inList(w, window))
+        if (std::optional<Input> now = refusable(w); now && now->signature == in.signature) return w;
+    return nullptr;
+  }
+
+  // The refused value typed into the input as people type: a click and the value (a cell: the click
+  // chooses it, the first key opens it). True when it shows.
+  bool typeRefused(QWidget* window, QWidget* input, const Input& in) {
+    FBoxes().clear();
+    if (auto* g = qobject_cast<vx::TVXDBGrid*>(input)) {
+      pk::qttest::activate(g);
+      QWidget* f = QApplication::focusWidget();
+      const bool open = f && f != g && g->isAncestorOf(f);  // (a cell's editor has the focus)
+      if (open && g->currentIndex().column() == in.column) {
+        // (its cell still open with the value: typed over)
+        WindowTable::key(Qt::Key_A, Qt::ControlModifier);
+        WindowTable::type(in.typed);
+      } else if (open) {
+        // (another cell left open by the typing before: given up with Esc, as the user does)
+        WindowTable::key(Qt::Key_Escape);
+      }
+      if (g->model()->rowCount() == 0) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->rect().center());
+        QTest::keyClick(g, Qt::Key_Down);
+      }
+      if (QWidget* f = QApplication::focusWidget(); !f || f == g || !g->isAncestorOf(f)) {
+        const int row = std::max(0, g->currentIndex().row());
+        g->scrollTo(g->model()->index(row, in.column));  // (scrolled to, as the user scrolls to it)
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, in.column)).center());
+        // (F2 opens the cell, as its first key does where typing opens it)
+        WindowTable::key(Qt::Key_F2);
+        WindowTable::key(Qt::Key_A, Qt::ControlModifier);
+        WindowTable::type(in.typed);
+      }
+      QCoreApplication::processEvents();
+    } else {
+      if (!WindowTable::clickInto(window, input, 0.5)) {
+        ADD_FAILURE() << at(in).toStdString() << ": the click did not reach it";
+        return false;
+      }
+      WindowTable::key(Qt::Key_A, Qt::ControlModifier);
+      WindowTable::type(in.typed);
+    }
+    FTyping = QApplication::focusWidget();
+    const bool shows = FTyping && bareText(FTyping) == bare(in.typed);
+    EXPECT_TRUE(shows) << at(in).toStdString() << ": typed, it shows \"" << (FTyping ? shown(FTyping) : QString()).toStdString()
+                       << "\"";
+    EXPECT_TRUE(FBoxes().isEmpty()) << at(in).toStdString() << ": " << FBoxes().texts().join(" | ").toStdString();
+    return shows;
+  }
+  static QString bareText(QWidget* w) { return bare(shown(w)); }
+  static QString bare(const QString& t) { return WindowTable::bare(t); }
+
+  // The commands a user gives with the input's page shown: its tab bars' other tabs, the window's
+  // other lists, the buttons that save and those that throw the work away, Esc and the close button.
+  std::vector<Command> commands(QWidget* window, QWidget* input) const {
+    std::vector<Command> out;
+    for (QTabBar* b : window->findChildren<QTabBar*>())
+      if (b->isVisible() && b->count() > 1)
+        for (int i = 0; i < b->count(); ++i)
+          if (i != b->currentIndex() && b->isTabVisible(i) && b->isTabEnabled(i)) {
+            out.push_back({Is::Tab, plain(b->tabText(i))});
+            break;
+          }
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+      if (v->isVisible() && v->isEnabled() && !qobject_cast<QHeaderView*>(v) && v->model() &&
+          v->model()->rowCount() > 1 && !v->isAncestorOf(input) && v != input)
+        out.push_back({Is::Row, v->objectName().isEmpty() ? QLatin1String(v->metaObject()->className()) : v->objectName()});
+    const bool note = qobject_cast<taxslip::TFrmPrincipal*>(window) != nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || !b->isEnabled() || b->isCheckable() || b->window() != window->window()) continue;
+      const QString caption = plain(b->text());
+      static const QStringList saving = {QStringLiteral("Confirmar"), QStringLiteral("Gravar"), QStringLiteral("Emitir"),
+                                         QStringLiteral("Adicionar"), QStringLiteral("Imprimir"), QStringLiteral("Exibir"),
+                                         QStringLiteral("Excel")};
+      static const QStringList discarding = {QStringLiteral("Cancelar"), QStringLiteral("Fechar"), QStringLiteral("Sair")};
+      // (the issuing program's "Cancelar" cancels a note at the platform: it takes what is typed first)
+      if (saving.contains(caption) || (note && caption == QLatin1String("Cancelar"))) out.push_back({Is::Save, caption});
+      else if (discarding.contains(caption)) out.push_back({Is::Discard, caption});
+    }
+    out.push_back({Is::Discard, QStringLiteral("Esc")});
+    out.push_back({Is::Discard, kCloseButton});
+    return out;
+  }
+
+  pk::qttest::MessageBoxRecorder& FBoxes() const { return *FTable.FBoxes; }
+
+  // A command that leaves the window open, with the refused value in the input.
+  void give(QWidget* window, QWidget* input, const Input& in, const Command& c) {
+    const QString where = at(in) + QStringLiteral(", ") + c.name;
+    auto& boxes = FBoxes();
+    boxes.clear();
+    ++FGiven;
+    QPointer<QWidget> typing = FTyping;
+    QTabBar* bar = nullptr;
+    int tabBefore = -1;
+    QAbstractItemView* view = nullptr;
+    int rowBefore = -1;
+    switch (c.is) {
+      case Is::Tab:
+        for (QTabBar* b : window->findChildren<QTabBar*>())
+          for (int i = 0; i < b->count() && !bar; ++i)
+            if (b->isVisible() && i != b->currentIndex() && plain(b->tabText(i)) == c.name) {
+              bar = b;
+              tabBefore = b->currentIndex();
+              QTest::mouseClick(b, Qt::LeftButton, {}, b->tabRect(i).center());
+            }
+        break;
+      case Is::Row:
+        for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+          if (!view && v->isVisible() && (v->objectName() == c.name || QLatin1String(v->metaObject()->className()) == c.name) &&
+              v->model()->rowCount() > 1) {
+            view = v;
+            rowBefore = v->currentIndex().row();
+            const int other = rowBefore == 1 ? 0 : 1;
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(other, 0)).center());
+          }
+        break;
+      case Is::Save:
+        if (QAbstractButton* b = WindowTable::button(window, c.name)) QTest::mouseClick(b, Qt::LeftButton);
+        break;
+      case Is::Discard:
+        break;
+    }
+    // (a refusal found on leaving is told once the focus change is over)
+    (void)QTest::qWaitFor([&] { return !boxes.isEmpty(); }, c.is == Is::Save ? 3000 : 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible()) << where.toStdString() << ": the window closed";
+    if (!window->isVisible()) return;
+    EXPECT_LE(boxes.count(), 1) << where.toStdString() << ": " << boxes.texts().join(" | ").toStdString();
+    const QString quoted = QLatin1Char('"') + in.label + QLatin1Char('"');
+    for (const QString& t : boxes.texts())
+      EXPECT_TRUE(t.contains(quoted)) << where.toStdString() << ": told \"" << t.toStdString() << "\", not the refusal of "
+                                      << quoted.toStdString();
+    if (c.is == Is::Save) EXPECT_EQ(boxes.count(), 1) << where.toStdString() << ": saving says nothing of the refusal";
+    // (a value refused where it is used lets the user go elsewhere meanwhile)
+    if (in.whereUsed && c.is != Is::Save) {
+      boxes.clear();
+      return;
+    }
+    if (bar) EXPECT_EQ(bar->currentIndex(), tabBefore) << where.toStdString() << ": the page changed";
+    if (view) EXPECT_EQ(view->currentIndex().row(), rowBefore) << where.toStdString() << ": the row changed";
+    // The focus back in the input, what was typed there, its page shown.
+    pk::qttest::activate(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typing && QApplication::focusWidget() == typing; }, 3000))
+        << where.toStdString() << ": the focus is in "
+        << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : std::string("nothing"));
+    if (typing) {
+      EXPECT_TRUE(typing->isVisible()) << where.toStdString() << ": its page is not shown";
+      EXPECT_EQ(bareText(typing), bare(in.typed)) << where.toStdString() << ": what was typed is gone";
+    }
+    boxes.clear();
+  }
+
+  // A command that closes the window, the refused value typed first: its own question at most
+  // (answered "Sim"), never the refusal, and the window gone.
+  void closeBy(QWidget* window, const Input& in, const Command& c) {
+    const QString where = at(in) + QStringLiteral(", ") + c.name;
+    QWidget* input = find(window, in);
+    if (!input) {
+      ADD_FAILURE() << where.toStdString() << ": not found";
+      return;
+    }
+    if (!typeRefused(window, input, in)) return;
+    auto& boxes = FBoxes();
+    boxes.clear();
+    QPointer<QWidget> w = window;
+    QWidget* frame = window;
+    if (auto* base = qobject_cast<shared::TFrmBase*>(window)) frame = base->Frame();
+    if (c.name == QLatin1String("Esc")) {
+      WindowTable::key(Qt::Key_Escape);
+      // (a list's open cell takes the first Esc, dropping what the cell holds, and its new line the
+      // next, dropping the line; the window's comes after)
+      for (int i = 0; i < 2 && w && w->isVisible() && qobject_cast<vx::TVXDBGrid*>(input); ++i) {
+        QCoreApplication::processEvents();
+        WindowTable::key(Qt::Key_Escape);
+      }
+    } else if (c.name == kCloseButton) {
+      frame->close();
+    } else if (QAbstractButton* b = WindowTable::button(window, c.name)) {
+      QTest::mouseClick(b, Qt::LeftButton);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 5000)) << where.toStdString() << ": still open, "
+                                                                              << boxes.texts().join(" | ").toStdString();
+    EXPECT_LE(boxes.count(), 1) << where.toStdString() << ": " << boxes.texts().join(" | ").toStdString();
+    for (const QString& t : boxes.texts())
+      EXPECT_FALSE(t.contains(QLatin1Char('"') + in.label + QLatin1Char('"')) && t.contains(in.typed.left(3)))
+          << where.toStdString() << ": told the refusal \"" << t.toStdString() << "\"";
+    boxes.clear();
+  }
+
+  // A list window's "Alterar" and "Excluir" on its second row, marked by a click: "Alterar" opens that
+  // row's record; "Excluir", its question answered, takes that row away (or refuses in words), never
+  // the first.
+  void rowCommands(QWidget* window) {
+    auto* list = qobject_cast<shared::TFrmViz_Master*>(window);
+    if (!list || !list->DBGrd || !list->MainDS() || list->DBGrd->model()->rowCount() < 2) return;
+    vx::TDataSetIntf* ds = list->MainDS();
+    auto keyAt = [ds](int row) {
+      QStringList key;
+      for (int f = 0; f < ds->FieldCount(); ++f)
+        if (ds->Field(f).InKey()) key << ds->ValueAt(row, f).toString();
+      if (key.isEmpty()) key << ds->ValueAt(row, 0).toString();
+      return key.join(u'|');
+    };
+    auto mark = [&](int row) {
+      pk::qttest::activate(list->DBGrd);
+      QTest::mouseClick(list->DBGrd->viewport(), Qt::LeftButton, {},
+                        list->DBGrd->visualRect(list->DBGrd->model()->index(row, 0)).center());
+      QCoreApplication::processEvents();
+    };
+    const QString where = QString::fromLatin1(FRow.name);
+    auto& boxes = FBoxes();
+    if (QAbstractButton* alterar = WindowTable::button(window, QStringLiteral("Alterar")); alterar && alterar->isEnabled()) {
+      mark(1);
+      const QString second = keyAt(1);
+      boxes.clear();
+      QTest::mouseClick(alterar, Qt::LeftButton);
+      QWidget* record = nullptr;
+      (void)QTest::qWaitFor([&] { return (record = list->FChildForm.data()) != nullptr; }, 3000);
+      ++FGiven;
+      if (auto* cad = qobject_cast<shared::TFrmCad_Master*>(record); cad && cad->MainDS() && cad->MainDS()->RecNo() > 0) {
+        vx::TDataSetIntf* r = cad->MainDS();
+        QStringList key;
+        for (int f = 0; f < r->FieldCount(); ++f)
+          if (r->Field(f).InKey() && ds->FindField(r->Field(f).FieldName()) >= 0) key << r->Value(f).toString();
+        if (!key.isEmpty()) EXPECT_EQ(key.join(u'|'), second) << where.toStdString() << ": \"Alterar\" on the second row";
+        vx::DropTyped(cad);
+        cad->close();
+        (void)QTest::qWaitFor([&] { return list->FChildForm.isNull(); }, 3000);
+      }
+      boxes.clear();
+    }
+    if (QAbstractButton* excluir = WindowTable::button(window, QStringLiteral("Excluir")); excluir && excluir->isEnabled() &&
+                                                                                             list->DBGrd->model()->rowCount() > 1) {
+      mark(1);
+      const QString first = keyAt(0), second = keyAt(1);
+      boxes.clear();
+      QTest::mouseClick(excluir, Qt::LeftButton);
+      ++FGiven;
+      QWidget* record = nullptr;
+      if (QTest::qWaitFor([&] { return (record = list->FChildForm.data()) != nullptr; }, 2000) && record) {
+        // The record window of the row, whose "Confirmar" deletes it.
+        if (QAbstractButton* ok = WindowTable::button(record, QStringLiteral("Confirmar"))) QTest::mouseClick(ok, Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return list->FChildForm.isNull(); }, 3000);
+        if (QWidget* still = list->FChildForm.data()) still->close();
+      }
+      (void)QTest::qWaitFor([&] { return ds->Active(); }, 3000);
+      QStringList keys;
+      for (int r = 0; r < ds->RecordCount(); ++r) keys << keyAt(r);
+      EXPECT_FALSE(keys.contains(second) && !keys.contains(first))
+          << where.toStdString() << ": \"Excluir\" on the second row deleted the first; " << boxes.texts().join(" | ").toStdString();
+      boxes.clear();
+    }
+  }
+
+  WindowTable& FTable;
+  const Row& FRow;
+  bool FMain = false;
+  std::vector<Input> FInputs;
+  std::vector<std::pair<Input, Command>> FClosing;  // to give on a window opened anew
+  QPointer<QWidget> FTyping;
+  int FGiven = 0;
+};
+
 // ---- the rows
 void nonModal(WindowTable&, QWidget* w, const std::function<void(QWidget*)>& check) {
   ASSERT_TRUE(w);
@@ -1248,7 +1742,8 @@ const std::vector<Row>& Rows() {
          driver.login("DEMO", "PELRUK1");
          t.startHostOnly();
          EXPECT_TRUE(driver.done());
-       }},
+       },
+       {}, 1e15, false},
       {"nova_senha",
        [](WindowTable& t, Check check) {
          t.userToChangePassword();
@@ -1260,7 +1755,8 @@ const std::vector<Row>& Rows() {
          });
          driver.newPassword("NOVA12", "NOVA12");
          t.startHostOnly();
-       }},
+       },
+       {}, 1e15, false},
       {"principal", [](WindowTable& t, Check check) { t.host(); nonModal(t, t.mainWindowOf(), check); }},
       {"clientes",
        [](WindowTable& t, Check check) {
@@ -1410,7 +1906,8 @@ const std::vector<Row>& Rows() {
          });
          t.startHostOnly();
          EXPECT_TRUE(driver.done());
-       }},
+       },
+       {}, 1e15, false},
       {"pesquisa_geral",
        [](WindowTable& t, Check check) {
          // The main window's search, its results shown under the box.
@@ -1424,8 +1921,8 @@ const std::vector<Row>& Rows() {
        [](WindowTable& t, Check check) {
          // Every result, in the window the search's last line opens (more than the box lists).
          for (int i = 0; i < 14; ++i)
-           pk::data::exec(t.dbHandle(), QStringLiteral("INSERT INTO CLIENTES (CD_CLI, NM_CLI, NM_FNT, CD_PAI, DT_CAD, TF_DEL) "
-                                                       "VALUES (?, ?, '', 1058, '2024-02-01', 'N')"),
+           pk::data::exec(t.dbHandle(), QStringLiteral("UPDATE OR INSERT INTO CLIENTES (CD_CLI, NM_CLI, NM_FNT, CD_PAI, DT_CAD, "
+                                                       "TF_DEL) VALUES (?, ?, '', 1058, '2024-02-01', 'N') MATCHING (CD_CLI)"),
                           {900 + i, QStringLiteral("ZULEICA CLIENTE %1").arg(i)});
          t.host();
          t.searchFor(QStringLiteral("zuleica"));
@@ -1625,12 +2122,18 @@ TEST_P(WindowTable, EveryInputOfEveryPageIsWholeUsableAndTakesTheKeys) {
   FBoxes = &boxes;
   const Row& row = Rows().at(GetParam());
   FMost = row.most;
-  row.open(*this, [&](QWidget* w) { checkWindow(w, row); });
+  // The command table: every command given with a value refused left in each kind of input.
+  CommandTable commands(*this, row);
+  row.open(*this, [&](QWidget* w) {
+    checkWindow(w, row);
+    if (!HasFatalFailure()) commands.run(w);
+  });
+  if (!HasFatalFailure()) commands.reopen();
   if (HasFailure() && !boxes.isEmpty()) ADD_FAILURE() << "boxes shown meanwhile: " << boxes.texts().join(" | ").toStdString();
   QStringList kinds;
   for (const auto& [kind, count] : FKinds) kinds << QStringLiteral("%1 %2").arg(kind).arg(count);
   std::cout << row.name << ": inputs " << kinds.join(", ").toStdString() << "; " << FGestures << " gestures ("
-            << FNotByTab << " not reached by Tab)" << std::endl;
+            << FNotByTab << " not reached by Tab); " << FCommands << " commands with a value refused" << std::endl;
   FBoxes = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -61,7 +62,7 @@ class LeavingGuard : public QObject {
     switch (e->type()) {
       case QEvent::KeyPress:
         ++gGesture;
-        return false;
+        return PageKey(o, static_cast<QKeyEvent*>(e));
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         ++gGesture;
@@ -88,6 +89,21 @@ class LeavingGuard : public QObject {
         return at ? at : top;
       }
     return nullptr;
+  }
+
+  // Ctrl+Tab, Ctrl+PageUp and Ctrl+PageDown change a tab widget's page: it waits as a click on its tab.
+  static bool PageKey(QObject* o, QKeyEvent* e) {
+    const int key = e->key();
+    if (!(e->modifiers() & Qt::ControlModifier) ||
+        (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_PageUp && key != Qt::Key_PageDown))
+      return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (o != focus) return false;  // (once, as the key reaches the focus)
+    bool inTabs = false;
+    for (QWidget* p = focus; p && !inTabs; p = p->parentWidget()) inTabs = qobject_cast<QTabWidget*>(p) != nullptr;
+    TTypedInput* input = TTypedInput::Of(focus);
+    if (!inTabs || !input || !input->Holds()) return false;
+    return !input->Take();
   }
 
   static bool Press(QObject* o, QMouseEvent* e) {
@@ -133,6 +149,7 @@ QString Plain(QString caption) {
   caption.remove(QLatin1Char('&'));
   caption = caption.trimmed();
   if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+  if (caption.endsWith(QLatin1Char('*'))) caption.chop(1);  // (the mark of a value that must be given)
   return caption.trimmed();
 }
 
@@ -278,7 +295,10 @@ void TellRefusedOnLeave(QWidget* control, const QString& message, int focusReaso
 
 bool LeftForCommand(const QWidget* control, int focusReason) {
   const QWidget* focus = QApplication::focusWidget();
-  return focusReason == Qt::MouseFocusReason && IsCommand(focus) && control && ScopeOf(focus) == ScopeOf(control);
+  if (focusReason != Qt::MouseFocusReason || !control || !focus) return false;
+  // A button that takes the focus, or one that takes none inside a frame of the main window's area (the
+  // frame takes the focus for it, as for a click on anything there that takes none).
+  return (IsCommand(focus) && ScopeOf(focus) == ScopeOf(control)) || (focus != control && focus->isAncestorOf(control));
 }
 
 QString LabelOf(const QWidget* control) {

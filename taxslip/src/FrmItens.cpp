@@ -1,4 +1,5 @@
 #include "FrmItens.h"
+#include "vx/TypedInput.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -171,16 +172,9 @@ void TFrmItens::SetReadOnly() {
 }
 
 bool TFrmItens::ConfirmarDigitacao() {
-  for (TCampo* c : std::as_const(FCampos)) {
-    auto* e = dynamic_cast<TEditCampo*>(c);
-    if (!e || e->Confirmar()) continue;
-    // Refused (and said why): shown with what was typed, to be put right.
-    for (int i = 0; i < FPaginas->count(); ++i)
-      if (FPaginas->widget(i)->isAncestorOf(e)) FPaginas->setCurrentIndex(i);
-    e->setFocus(Qt::OtherFocusReason);
-    return false;
-  }
-  return true;
+  // What is typed reaches the item, the focused field first: a value refused is told once, shown on its
+  // page with the focus in it, to be put right.
+  return vx::TakeTyped(this);
 }
 
 QString TFrmItens::Verificar() const {
@@ -228,13 +222,15 @@ void TFrmItens::BtnGravarClick() {
 
 bool TFrmItens::PodeFechar() {
   if (FClose) return true;
-  const bool aceito = ConfirmarDigitacao();
+  // What is typed and not stored (a value refused among it) is asked about as a change, never handed
+  // over first: closing is no reason to hear of a refusal.
   const auto st = FDM.FDQItens().state();
   const bool editando = st == pk::data::State::Edit || st == pk::data::State::Insert;
-  if (editando && (!aceito || FDM.Itens()->Modified()) &&
+  if (editando && (vx::HoldsTyped(this) || FDM.Itens()->Modified()) &&
       QMessageBox::question(this, QStringLiteral("Confirmação"), QStringLiteral("Você tem certeza que deseja Fechar?"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return false;
+  vx::DropTyped(this);
   if (editando) FDM.Itens()->Cancel();
   return true;
 }
@@ -257,6 +253,8 @@ void TFrmItens::keyPressEvent(QKeyEvent* e) {
     if (FBtnGravar->isVisible() && FBtnGravar->isEnabled()) BtnGravarClick();
     return;
   }
+  // Another page waits for a value refused on this one.
+  if ((e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown) && !ctrl && !vx::TakeFocusedTyped(this)) return;
   if ((e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown) && !ctrl && FPaginas->count() > 1) {
     const int passo = e->key() == Qt::Key_PageUp ? -1 : 1;
     int i = FPaginas->currentIndex();

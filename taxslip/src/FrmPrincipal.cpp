@@ -1103,14 +1103,9 @@ bool TFrmPrincipal::TeclaPrevia(QKeyEvent* k) {
       // A disabled command never runs, also not by its key.
       if (FBotoes["Gravar"]->isVisible() && FBotoes["Gravar"]->isEnabled()) Executar([this] { BtnGravarClick(); });
       return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      // Ctrl+Tab changes the page: it waits for a value refused on this one.
-      return ctrl && !vx::TakeFocusedTyped(this);
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-      if (ctrl) return !vx::TakeFocusedTyped(this);
-      if (FPaginas->count() < 2 || grade) return false;
+      if (ctrl || FPaginas->count() < 2 || grade) return false;
       if (!vx::TakeFocusedTyped(this)) return true;
       const int passo = k->key() == Qt::Key_PageUp ? -1 : 1;
       int i = FPaginas->currentIndex();

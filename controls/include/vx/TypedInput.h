@@ -82,10 +82,11 @@ void TellRefusedOnLeave(QWidget* control, const QString& message, int focusReaso
 // a tab bar of its own over a stack follows the stack (it listens to the stack's changes).
 void ShowPageOf(QWidget* control);
 // Whether a focus-out was the user's click on a command's button of the same window (the command
-// takes or drops the typing itself, so the control leaves it as it is).
+// takes or drops the typing itself, so the control leaves it as it is); a click on what takes no focus
+// inside a frame of the main window's area gives the frame the focus, and is no leaving either.
 bool LeftForCommand(const QWidget* control, int focusReason);
 // The label a control is known by in its window: its accessible name, or the label made its buddy
-// (without "&" and the trailing ":"); empty when none.
+// (without "&", the trailing ":" and the "*" of a value that must be given); empty when none.
 QString LabelOf(const QWidget* control);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include "pk/format.h"
 #include "pk/ReportFiles.h"
 #include "vx/DateEdit.h"
+#include "vx/TypedInput.h"
 #include "vx/User.h"
 #include "vx/messages.h"
 #include "vx/resources.h"
@@ -368,6 +369,11 @@ void TFrmRelatorio::LoadFilters() {
     }
     input->setProperty("Tag", i + 1);
     FirstFields[i] = input;
+    // A value refused is named as the row labels its input: the first by the row's caption, the end of
+    // a range by its "Até".
+    if (auto* caption = findChild<QLabel*>(rowName("LbCaption", i + 1))) caption->setBuddy(input);
+    if (auto* between = findChild<QLabel*>(rowName("LbBetween", i + 1)); between && LastFields[i])
+      between->setBuddy(LastFields[i]);
     if (i == 0) FirstControl = input;
     bottom = input->y() + input->height();
   }
@@ -565,7 +571,8 @@ void TFrmRelatorio::SetFilters() {
       case UReport::fitDate:
         if (f.Required() || (FDateChecks[std::size_t(i)] && FDateChecks[std::size_t(i)]->isChecked())) {
           for (QWidget* w : {start, end})
-            if (auto* date = qobject_cast<vx::TDateEdit*>(w)) date->CheckRange(f.Caption());
+            if (auto* date = qobject_cast<vx::TDateEdit*>(w))
+              date->CheckRange(vx::LabelOf(date).isEmpty() ? f.Caption() : vx::LabelOf(date));
           f.SetStartValueAsDate(qobject_cast<vx::TDateEdit*>(start)->date());
           if (f.Ranged() && end) f.SetEndValueAsDate(qobject_cast<vx::TDateEdit*>(end)->date());
         }

@@ -283,7 +283,8 @@ TEST_F(Dialogs, ADateTypedAfterAClickIsTheDateTheReportGets) {
   QTest::mouseClick(end, Qt::LeftButton, {}, at(end, 6));
   QTest::keyClicks(end, "3112");
   QTest::mouseClick(d->Button1, Qt::LeftButton);
-  EXPECT_EQ(boxes.lastText(), "A data 31/01/3112 de \"Período\" está fora do intervalo aceito: informe uma data de "
+  // (named by its own label: the end of the range is its "Até")
+  EXPECT_EQ(boxes.lastText(), "A data 31/01/3112 de \"Até\" está fora do intervalo aceito: informe uma data de "
                               "01/01/1900 a 31/12/2100.");
   EXPECT_FALSE(QFile::exists(prog + "/Reports/datas.rfv"));
   d->close();

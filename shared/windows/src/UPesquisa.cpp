@@ -1,4 +1,7 @@
 #include "shared/UPesquisa.h"
+#include "vx/TypedInput.h"
+
+#include <memory>
 
 #include "pk/SQLParse.h"
 #include "pk/data/typeddate.h"
@@ -100,7 +103,17 @@ TFrmPesquisa::TFrmPesquisa(TFrmViz_Master* owner, vx::TModuleInstance* module, c
       e->setText(up);
       e->setCursorPosition(pos);
     });
-    connect(e, &QLineEdit::editingFinished, this, [this, e] { RunCommand([this, e] { EValorExit(e); }); });
+    // A number typed is read when the box is left (or the filter added), as every typed value is: a
+    // refusal holds the user in the box; closing the dialog throws it away unasked.
+    auto typed = std::make_shared<bool>(false);
+    connect(e, &QLineEdit::textEdited, e, [typed] { *typed = true; });
+    vx::TypedInputOf(
+        e, [typed] { return *typed; },
+        [this, e, typed] {
+          EValorExit(e);
+          *typed = false;
+        },
+        [typed] { *typed = false; });
     return e;
   };
   EValor1 = upperEdit("EValor1", 145);
