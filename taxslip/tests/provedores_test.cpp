@@ -2168,6 +2168,7 @@ void NotaDaPlataforma::SegueComODocumentoNoTexto(const std::string& fimDaEmissao
       if (forma.maisUmaVez && fimDaEmissao == "E 901" && nota("CD_VER_NOT", cod) == QStringLiteral("CV901") &&
           !kLetraEEscapada.count(l.Plataforma)) {
         SCOPED_TRACE("the verification code in CDATA holding &amp;");
+        enviadas.insert("code in CDATA");
         const auto emCdata = [](const std::string& d) { return TextoEmCdata(d, "CV901", "CV&amp;901"); };
         EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901")
             << Porque();
@@ -2194,9 +2195,11 @@ void NotaDaPlataforma::SegueComODocumentoNoTexto(const std::string& fimDaEmissao
       EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
     }
   }
-  for (const char* op : {"emission", "refusal", "query by RPS", "cancellation"})
+  for (const char* op : {"emission", "code in CDATA", "refusal", "query by RPS", "cancellation"})
     RecordProperty(std::string("document in its string, ") + op,
-                   enviadas.count(op) ? "sent" : "not sent: the row's reply carries no XML document in a string");
+                   enviadas.count(op)                    ? "sent"
+                   : std::string(op) != "code in CDATA" ? "not sent: the row's reply carries no XML document in a string"
+                                                         : "not sent: the note keeps no code CV901 of the row's replies");
 }
 
 void NotaDaPlataforma::SegueSemLerAResposta() {
