@@ -151,9 +151,11 @@ TEST(LimpezaDaResposta, ADocumentInAStringIsReadHoweverItWasPutThere) {
       {"C", em("<![CDATA[" + bom + "<?xml version=\"1.0\"?>\n" + semCdata + "]]>"), em(semCdata)},
       {"C", em("<![CDATA[" + esc(semCdata, 1) + "]]>"), em(semCdata)},
       {"cG", em("<![CDATA[" + esc(semCdata, 1) + "]]>"), em(semCdata)},
-      // Texts that are no document stay as written: a message escaped twice, a document cut short.
+      // Texts that are no document stay as written: a message escaped twice, a document cut short, a
+      // declaration before no document.
       {"D", "<r><m>Valor &amp;lt; 10 &amp;amp; 2</m></r>", "<r><m>Valor &amp;lt; 10 &amp;amp; 2</m></r>"},
       {"D", em(esc(doc.substr(0, 20), 2)), em(esc(doc.substr(0, 20), 2))},
+      {"D", em(esc("<?xml version=\"1.0\"?>Erro 5", 1)), em(esc("<?xml version=\"1.0\"?>Erro 5", 1))},
       // As deep as the rule reads, and one level deeper.
       {"D", em(esc(semCdata, 16)), em(semCdata)},
       {"D", em(esc(semCdata, 17)), em(esc(semCdata, 17))},

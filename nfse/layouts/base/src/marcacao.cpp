@@ -91,9 +91,11 @@ std::optional<std::string> DocumentoDoTexto(std::string_view t, bool letras) {
   return PrimeiroNivel(t, letras, [](std::string_view d) -> std::optional<std::string> {
     if (d.find('<') == std::string_view::npos || !EhDocumento(d)) return std::nullopt;
     if (d.compare(0, 5, "<?xml") != 0) return std::string(d);
-    // (The declaration goes with the blanks after it: what stands before the root is no text of the document.)
+    // (The declaration goes with the blanks after it: what stands before the root is no text of the
+    // document. A declaration before no document declares none.)
     const size_t raiz = d.find_first_not_of(" \t\r\n", FimDaMarcacao(d, 0));
-    return raiz == std::string_view::npos ? std::string() : std::string(d.substr(raiz));
+    if (raiz == std::string_view::npos || !EhDocumento(d.substr(raiz))) return std::nullopt;
+    return std::string(d.substr(raiz));
   });
 }
 
