@@ -2198,7 +2198,7 @@ void NotaDaPlataforma::SegueComODocumentoNoTexto(const std::string& fimDaEmissao
   for (const char* op : {"emission", "code in CDATA", "refusal", "query by RPS", "cancellation"})
     RecordProperty(std::string("document in its string, ") + op,
                    enviadas.count(op)                    ? "sent"
-                   : std::string(op) != "code in CDATA" ? "not sent: the row's reply carries no XML document in a string"
+                   : std::string(op) != "code in CDATA" ? "not sent: no reply of the row's for it carries an XML document in a string"
                                                          : "not sent: the note keeps no code CV901 of the row's replies");
 }
 
