@@ -626,11 +626,16 @@ class NotaDaPlataforma : public JanelaTaxslip, public ::testing::WithParamInterf
   // The body the stand-in answers with: the row's wrapper around `documento`, both as `reescrita` writes
   // them where a case sets it.
   std::string Corpo(const TRespostaDe& r, const std::string& documento) const {
+    if (embrulho) return embrulho(r.modelo, documento);
     if (!reescrita) return adaptadortest::Embrulhar(r.modelo, documento);
     return reescrita(adaptadortest::Embrulhar(r.modelo, reescrita(documento)));
   }
   std::function<std::string(const std::string&)> reescrita;
+  // The row's wrapper around a document as a case writes it (in place of Embrulhar), where one sets it.
+  std::function<std::string(const std::string& modelo, const std::string& documento)> embrulho;
   void SegueComOutroPrefixo(const std::string& fimDaEmissao);
+  void SegueComODocumentoNoTexto(const std::string& fimDaEmissao);
+  void SegueSemLerAResposta();
   void ConfereFormasDaGuarda();
 
   // The note of the demo order as a case starts from: new ('A', never sent), issued as 901, or sent
@@ -1447,6 +1452,8 @@ TEST_P(NotaDaPlataforma, FollowsTheNoteToItsEndWithTheRowsReplies) {
   }
 
   SegueComOutroPrefixo(fimDaEmissao);
+  SegueComODocumentoNoTexto(fimDaEmissao);
+  SegueSemLerAResposta();
 
   // A note made while the company issued on the national standard (its service item the national code)
   // goes, once the company moved here, with the item as this platform's list writes it.
@@ -1576,6 +1583,16 @@ std::vector<std::string> OutrosPrestadores(const QString& texto) {
   return r;
 }
 
+// The other provider each X220 text names is named by what differs from the company alone, never by the
+// company's own CNPJ or registration.
+void NomeiaSoOQueDifere(const QString& texto) {
+  for (const std::string& quem : OutrosPrestadores(texto)) {
+    EXPECT_EQ(quem.find("11222333000181"), std::string::npos) << quem;
+    EXPECT_EQ(quem.find("11.222.333/0001-81"), std::string::npos) << quem;
+    EXPECT_FALSE(std::regex_search(quem, std::regex(R"(inscrição municipal 0*12345678\b)"))) << quem;
+  }
+}
+
 // ---- every reader: our NFS-e beside the platform's errors, another provider's NFS-e ----
 //
 // Wherever a reply names our RPS's NFS-e beside the platform's errors (the batch query of a received
@@ -1655,11 +1672,7 @@ TEST_P(NotaDaPlataforma, KeepsThePlatformsWordInEveryReader) {
       // The other provider is named by what differs from the company, never by the company's own CNPJ or
       // registration; a note brought by the query by key is said so, not as a batch not processed yet.
       const QString dito = mensagens.join('\n') + QStringLiteral("\n") + nota("TX_LST_ERR_AVS", cod);
-      for (const std::string& quem : OutrosPrestadores(dito)) {
-        EXPECT_EQ(quem.find("11222333000181"), std::string::npos) << quem;
-        EXPECT_EQ(quem.find("11.222.333/0001-81"), std::string::npos) << quem;
-        EXPECT_FALSE(std::regex_search(quem, std::regex(R"(inscrição municipal 0*12345678\b)"))) << quem;
-      }
+      NomeiaSoOQueDifere(dito);
       if (!porChave.empty()) {
         EXPECT_FALSE(OutrosPrestadores(dito).empty()) << Porque();
         EXPECT_FALSE(mensagens.join('\n').contains(QStringLiteral("ainda não processado"))) << Porque();
@@ -1841,6 +1854,7 @@ TEST_P(NotaDaPlataforma, CancelsOnlyTheCompanysNote) {
     EXPECT_EQ(Cancelar(d), "E 901") << Porque();
     EXPECT_TRUE(nota("DH_CAN", cod).isEmpty()) << Porque();
     EXPECT_TRUE(nota("TX_LST_ERR_AVS", cod).contains(QStringLiteral("outro prestador"))) << Porque();
+    NomeiaSoOQueDifere(nota("TX_LST_ERR_AVS", cod));
   }
   if (const std::string d = esperados::PrestadorFormatado(canc.Documento); d != canc.Documento) {
     SCOPED_TRACE("cancellation naming the company by its CNPJ formatted");
@@ -2070,6 +2084,151 @@ void NotaDaPlataforma::SegueComOutroPrefixo(const std::string& fimDaEmissao) {
     EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
     if (canc.SemNota.empty() && canc.SemNumero.empty() && canc.Documento.find("901") != std::string::npos) {
       EXPECT_NE(Cancelar(TrocarNumero(canc.Documento, "902")).substr(0, 1), "C") << Porque();
+    }
+  }
+}
+
+// ---- the reply's document in its string, as services also write it ----
+//
+// Where the row's wrapper carries its document in a string (escaped, or in CDATA), a service may escape
+// it once more, put a byte-order mark before it, or leave the document's own XML declaration in it (alone,
+// after a line break, naming another encoding than the reply's): each reads as the row's reply does
+// (issued, numbered, cancelled, or refused with the platform's own text), and a text in the document
+// given in CDATA is still read once. A reply no reading takes (its document cut short) is no word of the
+// platform's: the note keeps its send mark, and the next "Emitir" asks the platform for the RPS, or the
+// user, before it goes again.
+
+// A document as a service puts it into its string: the document it writes there, and whether it escapes
+// the string once more.
+struct TFormaNoTexto {
+  const char* nome;
+  std::string (*documento)(const std::string&);
+  bool maisUmaVez;
+};
+std::string SemDeclaracaoGuarda(const std::string& d) {
+  return std::regex_replace(d, std::regex(R"(^\s*<\?xml[^>]*\?>)"), "");
+}
+const TFormaNoTexto kFormasNoTexto[] = {
+    {"escaped twice", [](const std::string& d) { return d; }, true},
+    {"after a byte-order mark", [](const std::string& d) { return "\xEF\xBB\xBF" + d; }, false},
+    {"with its declaration",
+     [](const std::string& d) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + SemDeclaracaoGuarda(d); }, false},
+    {"with its declaration after a line break",
+     [](const std::string& d) { return "\r\n  <?xml version=\"1.0\"?>\r\n" + SemDeclaracaoGuarda(d); }, false},
+    {"with a declaration naming ISO-8859-1",
+     [](const std::string& d) { return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + SemDeclaracaoGuarda(d); }, false},
+};
+
+// The row's wrapper around an XML `documento` it carries in a string, in the form; as the row writes it
+// where it carries none so (markup, JSON, the body itself).
+std::string NoTexto(const TFormaNoTexto& f, const std::string& modelo, const std::string& documento) {
+  if (EhJsonGuarda(documento) || documento.find('<') == std::string::npos) return adaptadortest::Embrulhar(modelo, documento);
+  const std::string d = f.documento(documento);
+  std::string r = modelo;
+  fiscal::ReplaceAll(r, "{DOC:esc}", fiscal::EscapeXmlMessage(f.maisUmaVez ? fiscal::EscapeXmlMessage(d) : d));
+  fiscal::ReplaceAll(r, "{DOC:cdata}", fiscal::WrapInCdata(f.maisUmaVez ? fiscal::EscapeXmlMessage(d) : d));
+  return adaptadortest::Embrulhar(r, documento);
+}
+
+void NotaDaPlataforma::SegueComODocumentoNoTexto(const std::string& fimDaEmissao) {
+  const TLinhaEsperada& l = Linha();
+  const std::string lote = Outra(TOperacaoLinha::Lote).documento;
+  const std::string porRps = Consulta().documento;
+  const std::string porChave = PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string();
+  const esperados::TRespostaOperacao& canc = l.RespostaCancelamento;
+  const TRespostaDe cancelamento = DaOperacao(l.Cancelamento, canc);
+  // Whether the reply `d` of `r` reaches the program otherwise in the form.
+  const auto muda = [](const TFormaNoTexto& f, const TRespostaDe& r, const std::string& d) {
+    return !r.Vazia() && !d.empty() && NoTexto(f, r.modelo, d) != adaptadortest::Embrulhar(r.modelo, d);
+  };
+  struct TNoTexto {
+    NotaDaPlataforma& f;
+    TNoTexto(NotaDaPlataforma& g, const TFormaNoTexto& forma) : f(g) {
+      f.embrulho = [&forma](const std::string& m, const std::string& d) { return NoTexto(forma, m, d); };
+    }
+    ~TNoTexto() { f.embrulho = nullptr; }
+  };
+  // What a refusal leaves: the note's state, whether it is still marked as sent, and its list.
+  const auto recusada = [&](const std::string& erros) {
+    const std::string fim = EmitirUmaVez(erros, lote, porRps, porChave);
+    return fim + (nota("DH_ENV_NOT", cod).isEmpty() ? " unmarked" : " marked") + "\n" +
+           nota("TX_LST_ERR_AVS", cod).toStdString();
+  };
+  std::optional<std::string> recusaComoEscrita;
+  std::set<std::string> enviadas;
+  for (const TFormaNoTexto& forma : kFormasNoTexto) {
+    SCOPED_TRACE(std::string("the document in its string ") + forma.nome);
+    if (muda(forma, Emissao(), l.Resposta.Sucesso) || muda(forma, Outra(TOperacaoLinha::Lote), lote) ||
+        muda(forma, Consulta(), porRps) || muda(forma, Outra(TOperacaoLinha::Chave), porChave)) {
+      SCOPED_TRACE("emission");
+      enviadas.insert("emission");
+      TNoTexto t(*this, forma);
+      EXPECT_EQ(Emitir(l.Resposta.Sucesso, lote, porRps, porChave), fimDaEmissao) << Porque();
+      // (A code the reply gives in CDATA holding "&amp;" is stored as given, however deep the document.)
+      if (forma.maisUmaVez && fimDaEmissao == "E 901" && nota("CD_VER_NOT", cod) == QStringLiteral("CV901") &&
+          !kLetraEEscapada.count(l.Plataforma)) {
+        SCOPED_TRACE("the verification code in CDATA holding &amp;");
+        enviadas.insert("code in CDATA");
+        const auto emCdata = [](const std::string& d) { return TextoEmCdata(d, "CV901", "CV&amp;901"); };
+        EXPECT_EQ(Emitir(emCdata(l.Resposta.Sucesso), emCdata(lote), emCdata(porRps), emCdata(porChave)), "E 901")
+            << Porque();
+        EXPECT_EQ(nota("CD_VER_NOT", cod).toStdString(), "CV&amp;901") << Porque();
+      }
+    }
+    if (muda(forma, Emissao(), l.Resposta.Erros)) {
+      SCOPED_TRACE("emission, the platform's refusal");
+      enviadas.insert("refusal");
+      if (!recusaComoEscrita) recusaComoEscrita = recusada(l.Resposta.Erros);
+      TNoTexto t(*this, forma);
+      EXPECT_EQ(recusada(l.Resposta.Erros), *recusaComoEscrita) << Porque();
+    }
+    if (!Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty() && muda(forma, Consulta(), porRps)) {
+      SCOPED_TRACE("the lost reply's query by RPS");
+      enviadas.insert("query by RPS");
+      TNoTexto t(*this, forma);
+      EXPECT_EQ(PorRps(porRps), "E 901") << Porque();
+    }
+    if (!l.Cancelamento.Url.empty() && muda(forma, cancelamento, canc.Documento)) {
+      SCOPED_TRACE("cancellation");
+      enviadas.insert("cancellation");
+      TNoTexto t(*this, forma);
+      EXPECT_EQ(Cancelar(canc.Documento), "C 901") << Porque();
+    }
+  }
+  for (const char* op : {"emission", "code in CDATA", "refusal", "query by RPS", "cancellation"})
+    RecordProperty(std::string("document in its string, ") + op,
+                   enviadas.count(op)                    ? "sent"
+                   : std::string(op) != "code in CDATA" ? "not sent: no reply of the row's for it carries an XML document in a string"
+                                                         : "not sent: the note keeps no code CV901 of the row's replies");
+}
+
+void NotaDaPlataforma::SegueSemLerAResposta() {
+  const TLinhaEsperada& l = Linha();
+  // The emission's reply, its document cut short: as the row writes it, and escaped once more where the
+  // row's wrapper carries it in a string (no reading takes either).
+  if (!EhJsonGuarda(l.Resposta.Sucesso) && l.Resposta.Sucesso.find('<') == std::string::npos)
+    return RecordProperty("emission's reply cut short not sent", "the reply is a bare text, which its half still is");
+  const std::string cortada = l.Resposta.Sucesso.substr(0, l.Resposta.Sucesso.size() / 2);
+  const bool noTexto = NoTexto(kFormasNoTexto[0], Emissao().modelo, cortada) !=
+                       adaptadortest::Embrulhar(Emissao().modelo, cortada);
+  for (const bool maisUmaVez : {false, true}) {
+    if (maisUmaVez && !noTexto) break;
+    SCOPED_TRACE(std::string("emission, its reply's document cut short") + (maisUmaVez ? " and escaped twice" : ""));
+    if (maisUmaVez)
+      embrulho = [](const std::string& m, const std::string& d) { return NoTexto(kFormasNoTexto[0], m, d); };
+    EmitirUmaVez(cortada, Outra(TOperacaoLinha::Lote).documento, Consulta().documento,
+                 PelaChave() ? Outra(TOperacaoLinha::Chave).documento : std::string());
+    embrulho = nullptr;
+    EXPECT_NE(Estado().substr(0, 1), "E") << Porque();
+    EXPECT_FALSE(nota("DH_ENV_NOT", cod).isEmpty()) << Porque();
+    // The next "Emitir", the question before sending again answered "Não": the platform asked first.
+    const bool pelaConsulta = !Consulta().Vazia() && l.CodigoVerificacaoConsulta.empty();
+    const std::string fim = EmitirEmDuvida();
+    EXPECT_EQ(ReenviosDoRps(), 0u) << Porque();
+    if (pelaConsulta) {
+      EXPECT_EQ(fim, "E 901") << Porque();
+    } else {
+      EXPECT_TRUE(PerguntouReenvio()) << Porque();
     }
   }
 }

@@ -116,16 +116,21 @@ bool NFSeViva(const TNFSe& n, const std::vector<std::string>& substituidas) {
          pk::trimBlanks(n.NfseSubstituidora).empty() && !Entre(substituidas, n.Numero);
 }
 
-// X220 of an NFS-e whose provider (`p`) is not the company, naming only what differs from the company's:
-// a note of the company's CNPJ under another municipal registration is another provider's by that
-// registration alone.
-std::string DescOutroPrestador(const std::string& numero, const TIdentificacao& p, const std::string& cnpj,
-                               const std::string& inscricaoMunicipal) {
-  TIdentificacao documento, inscricao;
+// What X220 names of a provider (`p`) that is not the company: only what differs from the company's (a
+// note of the company's CNPJ under another municipal registration is another provider's by that
+// registration alone), as the emission's and the cancellation's texts say it.
+TIdentificacao OQueDifere(const TIdentificacao& p, const std::string& cnpj, const std::string& inscricaoMunicipal) {
+  TIdentificacao documento, inscricao, r;
   documento.CpfCnpj = p.CpfCnpj;
   inscricao.InscricaoMunicipal = p.InscricaoMunicipal;
-  return Desc220(numero, MesmoPrestador(documento, cnpj, "") ? std::string() : p.CpfCnpj,
-                 MesmoPrestador(inscricao, "", inscricaoMunicipal) ? std::string() : p.InscricaoMunicipal);
+  if (!MesmoPrestador(documento, cnpj, "")) r.CpfCnpj = p.CpfCnpj;
+  if (!MesmoPrestador(inscricao, "", inscricaoMunicipal)) r.InscricaoMunicipal = p.InscricaoMunicipal;
+  return r;
+}
+std::string DescOutroPrestador(const std::string& numero, const TIdentificacao& p, const std::string& cnpj,
+                               const std::string& inscricaoMunicipal) {
+  const TIdentificacao outro = OQueDifere(p, cnpj, inscricaoMunicipal);
+  return Desc220(numero, outro.CpfCnpj, outro.InscricaoMunicipal);
 }
 
 TMetodo MetodoEmissao(TmodoEnvio modo) {
@@ -806,10 +811,16 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
       // wherever it names one (the request it confirms, each note it lists, each NFS-e it gives).
       {
         const auto& id = c->RetCancelamento->Pedido.IdentificacaoNfse;
+        const auto prestador = [](const std::string& cpfCnpj, const std::string& inscricaoMunicipal) {
+          TIdentificacao p;
+          p.CpfCnpj = cpfCnpj;
+          p.InscricaoMunicipal = inscricaoMunicipal;
+          return p;
+        };
         std::vector<std::pair<std::string, TIdentificacao>> nomeados;
-        nomeados.push_back({id.Numero, {.CpfCnpj = id.Cnpj, .InscricaoMunicipal = id.InscricaoMunicipal}});
+        nomeados.push_back({id.Numero, prestador(id.Cnpj, id.InscricaoMunicipal)});
         for (const auto& nc : c->RetCancelamento->NotasCanceladas)
-          nomeados.push_back({nc.NumeroNota, {.CpfCnpj = nc.CpfCnpjPrestador, .InscricaoMunicipal = nc.InscricaoMunicipalPrestador}});
+          nomeados.push_back({nc.NumeroNota, prestador(nc.CpfCnpjPrestador, nc.InscricaoMunicipalPrestador)});
         for (const TNotaFiscal* n : deOutros) nomeados.push_back({n->NFSe().Numero, n->NFSe().Prestador.IdentificacaoPrestador});
         const auto outro = std::find_if(nomeados.begin(), nomeados.end(), [&](const auto& p) {
           return !MesmoPrestador(p.second, emitente.CNPJ, emitente.InscMun);
@@ -818,9 +829,10 @@ void TFiscalNFSeProvider::ConfirmarNotas(TNFSeWebserviceResponse& R, TMetodo met
           // (Said once, as the error: the alert the note's own rule gave is this one.)
           for (int i = R.Alertas.Count() - 1; i >= 0; --i)
             if (R.Alertas[i].Codigo == Cod220) R.Alertas.Delete(i);
+          const TIdentificacao difere = OQueDifere(outro->second, emitente.CNPJ, emitente.InscMun);
           AdicionarErro(R, Cod220,
                         Desc220Cancelamento(pk::trimBlanks(outro->first).empty() ? pedida : outro->first,
-                                            outro->second.CpfCnpj, outro->second.InscricaoMunicipal));
+                                            difere.CpfCnpj, difere.InscricaoMunicipal));
           R.Sucesso = false;
           break;
         }

@@ -15,6 +15,7 @@
 #include "fiscal/http.h"
 #include "fiscal/json.h"
 #include "fiscal/text.h"
+#include "nfse/marcacao.h"
 #include "pk/ascii.h"
 #include "pk/codepage.h"
 #include "pk/ini.h"
@@ -892,16 +893,19 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   }
   VerificarFalhaSoap(doc);
   auto raiz = doc.Root();
-  // A result element may hold the next step's document as text (escaped or in CDATA) where the
-  // platform also sends it as XML: the walk goes on in that document, read on its own.
+  // A result element may hold the next step's document as text (escaped or in CDATA, however many
+  // times: DocumentoDoTexto) where the platform also sends it as XML: the walk goes on in that
+  // document, read on its own.
   std::vector<std::unique_ptr<fiscal::TFiscalXmlDocument>> embutidos;
   auto seguir = [&](fiscal::TFiscalXmlNode no) {
     for (size_t i = 1; no && i < AResponseTags.size(); ++i) {
       fiscal::TFiscalXmlNode filho = FilhoDaTag(no, AResponseTags[i]);
-      if (!filho && no.Childs().empty() && ComecaComMarcacao(no.Content())) {
+      const std::string conteudo = !filho && no.Childs().empty() ? no.Content() : std::string();
+      const auto documento = DocumentoDoTexto(conteudo, true);
+      if (documento || ComecaComMarcacao(conteudo)) {
         auto d = std::make_unique<fiscal::TFiscalXmlDocument>();
         try {
-          d->LoadFromXml(no.Content(), no);
+          d->LoadFromXml(documento ? *documento : conteudo, no);
         } catch (const fiscal::EFiscalDtdException&) {
           throw;
         } catch (const EFiscalDFeException& e) {
@@ -929,8 +933,10 @@ std::string TFiscalNFSeWebservice::ExtrairResposta(const std::string& aXML, cons
   // inside it); an element holding elements goes whole, as its text alone would lose the markup.
   if (FUseOuterXml || !no.Childs().empty()) return no.OuterXml();
   std::string conteudo = no.Content();
-  // A document that uses prefixes the reply declared around it (on the envelope, say) goes with them
-  // declared, as read where it stood.
+  // The document the text holds (DocumentoDoTexto: escaped once more, after a byte-order mark, with a
+  // declaration of its own), as the reply's characters. One that uses prefixes the reply declared
+  // around it (on the envelope, say) goes with them declared, as read where it stood.
+  if (auto documento = DocumentoDoTexto(conteudo, true)) conteudo = std::move(*documento);
   if (ComecaComMarcacao(conteudo)) {
     fiscal::TFiscalXmlDocument d;
     try {

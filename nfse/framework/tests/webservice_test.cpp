@@ -7,6 +7,7 @@
 #include "fiscal/dfe.h"
 #include "fiscal/exception.h"
 #include "fiscal/json.h"
+#include "fiscal/text.h"
 #include "fiscal/xml.h"
 #include "fiscal/testkit/golden.h"
 #include "fiscal/testkit/pki.h"
@@ -312,6 +313,20 @@ TEST_F(WebserviceTest, ReplyElementChoice) {
             doc);
   EXPECT_EQ(ws.ExtrairResposta(Envelope("<R><outputXML><![CDATA[" + doc + "]]></outputXML></R>"), {"outputXML"}), doc);
   EXPECT_EQ(ws.ExtrairResposta(Envelope(corpo), {"A"}), "<A><B>1</B></A>");
+
+  // However the platform put the document there (escaped once more, after a byte-order mark, with its
+  // own declaration after a line break naming another encoding), it comes out as the document, in the
+  // reply's characters; the walk goes on in it.
+  const std::string acentos = "<Doc a=\"1\">Silva &amp; Filhos ção</Doc>";
+  for (const std::string& noTexto :
+       {fiscal::EscapeXmlMessage(fiscal::EscapeXmlMessage(acentos)), "\xEF\xBB\xBF" + fiscal::EscapeXmlMessage(acentos),
+        fiscal::EscapeXmlMessage("\r\n<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + acentos)}) {
+    const std::string resposta = Envelope("<R><outputXML>" + noTexto + "</outputXML></R>");
+    ws.FUseOuterXml = false;
+    EXPECT_EQ(ws.ExtrairResposta(resposta, {"outputXML"}), acentos) << noTexto;
+    ws.FUseOuterXml = true;
+    EXPECT_EQ(ws.ExtrairResposta(resposta, {"outputXML", "Doc"}), acentos) << noTexto;
+  }
 }
 
 TEST_F(WebserviceTest, FileNamesAndSavedFilesWithoutCredentials) {

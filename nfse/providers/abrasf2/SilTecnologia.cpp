@@ -7,6 +7,7 @@
 
 #include "nfse/kit/declaracao.h"
 #include "nfse/kit/predefinicoes.h"
+#include "nfse/marcacao.h"
 
 namespace nfse {
 namespace {
@@ -92,7 +93,8 @@ namespace nfse {
 
 // An emission the platform refuses may be answered with a plain sentence inside return instead of an
 // ABRASF message list: that sentence is reported as an error (without code) after what the ABRASF
-// reader found.
+// reader found. Markup there (a document or a page the reader could not read, however escaped) is no
+// sentence of the platform's: the reply stays unread, not refused, and the note keeps its send mark.
 class TProvedorSilTecnologia203 : public TFiscalNFSeProviderSilTecnologia203 {
  public:
   using TFiscalNFSeProviderSilTecnologia203::TFiscalNFSeProviderSilTecnologia203;
@@ -101,7 +103,7 @@ class TProvedorSilTecnologia203 : public TFiscalNFSeProviderSilTecnologia203 {
   void LerRetornoEmissao(TNFSeEmiteResponse& R) override {
     TFiscalNFSeProviderSilTecnologia203::LerRetornoEmissao(R);
     if (R.Sucesso || R.ArquivoRetorno.find("<return>") == std::string::npos) return;
-    AdicionarErro(R, "", TextoReturn(R.ArquivoRetorno));
+    if (const std::string texto = TextoReturn(R.ArquivoRetorno); !ComecaComoMarcacao(texto)) AdicionarErro(R, "", texto);
   }
 
  private:

@@ -1,4 +1,4 @@
-// The reply clean-up step that takes CDATA off (C), over a reply whose documents nest in CDATA, each
+// The reply clean-up steps that take a document out of a text. The one that takes CDATA off (C), over a reply whose documents nest in CDATA, each
 // level's section not split at the "]]>" of the level inside it (the outer section ends at the "]]>"
 // that closes it). A section split at each "]]>" doubles them at each level, so a reply nests only a
 // few levels that way. The time per level should stay flat as the levels grow.
@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "fiscal/text.h"
 #include "nfse/kit/ligacao.h"
 
 namespace {
@@ -57,6 +58,28 @@ void BM_SemCdataSecoesAbertas(benchmark::State& st) {
 BENCHMARK(BM_SemCdataSecoesAbertas)
     ->ArgsProduct({{2000, 20000, 200000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The decoding step (D) over a document in a string escaped 2 and 16 times (read) and 17 times (a text:
+// every level is tried), its text growing: the time should grow as the reply's length, each level a
+// reading of it.
+void BM_DocumentoEscapado(benchmark::State& st) {
+  std::string d = "<r><m>" + std::string(static_cast<size_t>(st.range(0)), 'x') + " &amp; y</m></r>";
+  for (int i = 0; i < st.range(1); ++i) d = fiscal::EscapeXmlMessage(d);
+  d = "<return>" + d + "</return>";
+  for (auto _ : st) benchmark::DoNotOptimize(nfse::PassoLimpeza('D', d, nullptr));
+  st.SetLabel(std::to_string(d.size()) + " bytes");
+}
+BENCHMARK(BM_DocumentoEscapado)->ArgsProduct({{10000, 100000, 1000000}, {2, 16, 17}})->Unit(benchmark::kMillisecond);
+
+// Many short texts, each escaped deeper than a document is read: each is tried at every level.
+void BM_TextosEscapados(benchmark::State& st) {
+  std::string d = "<r>";
+  for (int i = 0; i < st.range(0); ++i) d += "<m>&amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;lt;b</m>";
+  d += "</r>";
+  for (auto _ : st) benchmark::DoNotOptimize(nfse::PassoLimpeza('D', d, nullptr));
+  st.SetLabel(std::to_string(d.size()) + " bytes");
+}
+BENCHMARK(BM_TextosEscapados)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

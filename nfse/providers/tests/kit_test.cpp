@@ -116,6 +116,54 @@ TEST(LimpezaDaResposta, EachStepOfTheTable) {
   EXPECT_THROW(Limpar({"F", {}}, "x"), fiscal::EFiscalDFeException);
 }
 
+// A document a reply carries in a string, however it was put there (escaped once more, after a
+// byte-order mark or the "?" a single-byte step makes of one, with its own declaration before it, in
+// CDATA and escaped there too), becomes markup by every decoding step and by the CDATA step, its texts
+// read once (a code in CDATA holding "&amp;" stays so); a text that is no document at any level, or a
+// document escaped deeper than any platform escapes one, stays as the reply wrote it.
+TEST(LimpezaDaResposta, ADocumentInAStringIsReadHoweverItWasPutThere) {
+  const std::string doc = "<r><c><![CDATA[CV&amp;901]]></c><m>A &amp; B</m></r>";
+  const std::string semCdata = "<r><m>A &amp; B &#231;</m></r>";
+  const auto esc = [](std::string d, int vezes) {
+    for (int i = 0; i < vezes; ++i) d = fiscal::EscapeXmlMessage(d);
+    return d;
+  };
+  const auto em = [](const std::string& d) { return "<return>" + d + "</return>"; };
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Caso {
+    const char* passos;
+    std::string entrada, esperado;
+  };
+  const Caso casos[] = {
+      {"D", em(esc(doc, 2)), em(doc)},
+      {"U", em(esc(doc, 3)), em(doc)},
+      {"E", em(esc(doc, 2)), em(doc)},
+      {"N", em(esc(doc, 2)), em(doc)},
+      {"D", em(bom + esc(doc, 1)), em(doc)},
+      {"E", em(bom + esc(doc, 2)), em(doc)},
+      {"D", em("?" + esc(doc, 1)), em(doc)},
+      {"D", em(esc("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doc, 1)), em(doc)},
+      {"D", em(esc("\r\n  <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + doc, 2)), em(doc)},
+      {"D", em(esc(bom + "<?xml version=\"1.0\"?>" + doc, 1)), em(doc)},
+      // A reply escaped whole, twice.
+      {"D", esc(semCdata, 2), semCdata},
+      // In CDATA: as it stands, after a mark and its declaration, escaped there; and escaped, then decoded.
+      {"C", em("<![CDATA[" + bom + "<?xml version=\"1.0\"?>\n" + semCdata + "]]>"), em(semCdata)},
+      {"C", em("<![CDATA[" + esc(semCdata, 1) + "]]>"), em(semCdata)},
+      {"cG", em("<![CDATA[" + esc(semCdata, 1) + "]]>"), em(semCdata)},
+      // Texts that are no document stay as written: a message escaped twice, a document cut short, a
+      // declaration before no document.
+      {"D", "<r><m>Valor &amp;lt; 10 &amp;amp; 2</m></r>", "<r><m>Valor &amp;lt; 10 &amp;amp; 2</m></r>"},
+      {"D", em(esc(doc.substr(0, 20), 2)), em(esc(doc.substr(0, 20), 2))},
+      {"D", em(esc("<?xml version=\"1.0\"?>Erro 5", 1)), em(esc("<?xml version=\"1.0\"?>Erro 5", 1))},
+      // As deep as the rule reads, and one level deeper.
+      {"D", em(esc(semCdata, 16)), em(semCdata)},
+      {"D", em(esc(semCdata, 17)), em(esc(semCdata, 17))},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(Limpar({c.passos, {}}, c.entrada), c.esperado) << c.passos << ": " << c.entrada;
+}
+
 TEST(CorpoDaRequisicao, EveryForm) {
   TLigacao L;
   const TOperacaoWs op{tmRecepcionar, "nfse:Op", "Op", {}};

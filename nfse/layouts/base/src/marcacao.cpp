@@ -56,7 +56,54 @@ bool SoMarcacao(std::string_view s) {
   return elemento && abertos.empty();
 }
 
+// The text without the blanks, the byte-order mark (or its "?") and the blanks before its markup.
+std::string_view SemMarca(std::string_view s) {
+  constexpr std::string_view kBranco = " \t\r\n", kMarca = "\xEF\xBB\xBF";
+  size_t i = s.find_first_not_of(kBranco);
+  if (i == std::string_view::npos) return {};
+  if (s.compare(i, kMarca.size(), kMarca) == 0)
+    i += kMarca.size();
+  else if (s[i] == '?' && s.find_first_not_of(kBranco, i + 1) != std::string_view::npos &&
+           s[s.find_first_not_of(kBranco, i + 1)] == '<')
+    ++i;
+  i = s.find_first_not_of(kBranco, i);
+  return i == std::string_view::npos ? std::string_view() : s.substr(i, s.find_last_not_of(kBranco) + 1 - i);
+}
+
+// The first level of a text (itself, decoded once, twice... up to kNiveisEscape levels) whose markup,
+// past a byte-order mark or its "?", `e` takes: `e` is asked of that markup, and its answer given.
+template <class E>
+std::optional<std::string> PrimeiroNivel(std::string_view t, bool letras, E e) {
+  std::string nivel;
+  for (int i = 0;; ++i) {
+    const std::string_view atual = i == 0 ? t : std::string_view(nivel);
+    if (auto r = e(SemMarca(atual))) return r;
+    if (i == kNiveisEscape || atual.find('&') == std::string_view::npos) return std::nullopt;
+    std::string seguinte = fiscal::DecodeEntitiesOnce(atual, letras);
+    if (seguinte == atual) return std::nullopt;
+    nivel = std::move(seguinte);
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> DocumentoDoTexto(std::string_view t, bool letras) {
+  return PrimeiroNivel(t, letras, [](std::string_view d) -> std::optional<std::string> {
+    if (d.find('<') == std::string_view::npos || !EhDocumento(d)) return std::nullopt;
+    if (d.compare(0, 5, "<?xml") != 0) return std::string(d);
+    // (The declaration goes with the blanks after it: what stands before the root is no text of the
+    // document. A declaration before no document declares none.)
+    const size_t raiz = d.find_first_not_of(" \t\r\n", FimDaMarcacao(d, 0));
+    if (raiz == std::string_view::npos || !EhDocumento(d.substr(raiz))) return std::nullopt;
+    return std::string(d.substr(raiz));
+  });
+}
+
+bool ComecaComoMarcacao(std::string_view t) {
+  return PrimeiroNivel(t, true, [](std::string_view d) {
+           return !d.empty() && d[0] == '<' ? std::optional<std::string>(std::string()) : std::nullopt;
+         }).has_value();
+}
 
 bool EhDocumento(std::string_view s) {
   if (SoMarcacao(s)) return true;
@@ -93,18 +140,17 @@ void PercorrerMarcacao(std::string_view t, const std::function<void(std::string_
 
 std::string DecodificarUmNivel(std::string_view t, bool letras, bool documentos) {
   if (t.find('<') == std::string_view::npos) {
-    std::string uma = fiscal::DecodeEntitiesOnce(t, letras);
-    if (documentos && EhDocumento(uma)) return DecodificarUmNivel(uma, letras, false);
-    return uma;
+    if (documentos)
+      if (const auto documento = DocumentoDoTexto(t, letras)) return DecodificarUmNivel(*documento, letras, false);
+    return fiscal::DecodeEntitiesOnce(t, letras);
   }
   std::string r;
   r.reserve(t.size());
   const auto texto = [&](std::string_view s, int profundidade) {
     if (s.find('&') == std::string_view::npos) return r.append(s), void();
-    if (documentos) {
-      const std::string uma = fiscal::DecodeEntitiesOnce(s, letras);
-      if (uma.find('<') != std::string::npos && EhDocumento(uma)) return r += DecodificarUmNivel(uma, letras, false), void();
-    }
+    if (documentos)
+      if (const auto documento = DocumentoDoTexto(s, letras))
+        return r += DecodificarUmNivel(*documento, letras, false), void();
     // (Outside every element, JSON or a page around the markup, a text stays whole.)
     if (profundidade > 0) r += fiscal::WellFormedXmlText(s, letras);
     else r.append(s);

@@ -389,8 +389,9 @@ std::string ValoresAparados(std::string_view t) {
 constexpr int kNiveisCdata = 16;
 
 // Step C: every CDATA section taken off (sections split at a "]]>" joined again). One that holds a
-// document, as a platform sends its result, becomes that document's markup (its own sections taken off
-// alike, each level once); one that holds a text inside an element becomes the text escaped, so that
+// document, as a platform sends its result (escaped in it too, after a byte-order mark or with its
+// declaration: DocumentoDoTexto), becomes that document's markup (its own sections taken off alike,
+// each level once); one that holds a text inside an element becomes the text escaped, so that
 // its "&", "<" and quotes are read once, as its characters (a note's signature still holds: a canonical
 // form has no CDATA); outside every element, the text as it stands. A stray "]]>" goes.
 std::string SemCdata(std::string_view t, int nivel = 0) {
@@ -452,9 +453,10 @@ std::string SemCdata(std::string_view t, int nivel = 0) {
         f = fim + kFecha.size();
       }
     }
-    r += EhDocumento(conteudo) ? SemCdata(conteudo, nivel + 1)
-         : profundidade == 0   ? conteudo
-                               : fiscal::XmlEscape(conteudo);
+    if (const auto documento = DocumentoDoTexto(conteudo, true))
+      r += SemCdata(*documento, nivel + 1);
+    else
+      r += profundidade == 0 ? conteudo : fiscal::XmlEscape(conteudo);
     return f;
   });
   return r;

@@ -132,18 +132,20 @@ inline TOperacaoWs OperacaoRota(TMetodo metodo, std::string metodoHttp, std::str
 // written once, in PassoLimpeza of kit/src/ligacao.cpp):
 //   B  base: the SOAP Body's content (the text as it stands on the plain transports)
 //   D  entity decoding, one level, through the single-byte code page and back: a text of the reply that
-//      holds a document escaped (a result element's) becomes that document's markup, its own texts
-//      keeping their escapes ("&amp;amp;" ends as "&amp;", "&amp;lt;" as "&lt;"); a text that decoded
-//      once is no document stays as the reply wrote it, a named accented letter as its letter and a bare
-//      "&" written "&amp;"; a reply without markup is decoded once. So a reply that stands as XML, one
-//      escaped in it and one in CDATA (after c) read alike, and a note kept of one is the platform's
-//      document, its signature holding (DecodificarUmNivel, nfse/marcacao.h)
+//      holds a document escaped (a result element's; escaped once more, after a byte-order mark or its
+//      "?", with the document's own declaration, which goes: DocumentoDoTexto) becomes that document's
+//      markup, its own texts keeping their escapes ("&amp;amp;" ends as "&amp;", "&amp;lt;" as "&lt;");
+//      a text that no level makes a document stays as the reply wrote it, a named accented letter as its
+//      letter and a bare "&" written "&amp;"; a reply without markup is decoded once. So a reply that
+//      stands as XML, one escaped in it and one in CDATA (after c) read alike, and a note kept of one is
+//      the platform's document, its signature holding (DecodificarUmNivel, nfse/marcacao.h)
 //   G  as D (the name older profiles give it)
 //   X  the first XML declaration removed          x  every copy of the first declaration's text removed
 //   U  as D, without the single-byte round trip and the named letters
-//   C  every CDATA section taken off: one holding a document becomes its markup (each level once; a
-//      reply nesting documents deeper than 16 levels, which no platform sends, refused unread), one
-//      holding a text that text escaped, so it is read once, as its characters (SemCdata)
+//   C  every CDATA section taken off: one holding a document (as DocumentoDoTexto reads it) becomes its
+//      markup (each level once; a reply nesting documents deeper than 16 levels, which no platform sends,
+//      refused unread), one holding a text that text escaped, so it is read once, as its characters
+//      (SemCdata)
 //   c  every CDATA section replaced by its text escaped: with a decoding step after it, a document in
 //      CDATA becomes markup and a message's bare "&" or "<" stays text (a reply escaped or in CDATA,
 //      read alike)
