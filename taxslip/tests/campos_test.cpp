@@ -392,4 +392,51 @@ TEST_F(CamposTest, ARefusedValueHoldsItsPageAndFecharStillCloses) {
   }
 }
 
+// "Excluir..." of the deductions' list after a click on its second line deletes that line: the first
+// stays, on the screen and, once the note is saved, in the database.
+TEST_F(CamposTest, ExcluirOnTheSecondDeductionDeletesThatOne) {
+  // (whichever platform the saved note records)
+  exec(QStringLiteral("UPDATE NFSE_PROVEDORES SET TF_DED = 'S'"));
+  int cod = 0;
+  {
+    auto w = abrir("O", 2);
+    cod = w->CodNotaServico;
+    pk::qttest::MessageBoxRecorder sim(QMessageBox::Yes);
+    ASSERT_TRUE(pk::qttest::activate(w.get()));
+    QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+    ASSERT_FALSE(w->isVisible()) << sim.texts().join(" | ").toStdString();
+  }
+  for (const auto& [idx, valor] : {std::pair{1, 10.0}, std::pair{2, 20.0}})
+    exec(QStringLiteral("INSERT INTO NOTAS_FISCAIS_SERVICO_DEDUCOES (CD_EMP, CD_NOT, CD_IDX, TP_VLR_DED, TP_DED, NR_VLR_DED) "
+         "VALUES (1, ?, ?, '1', '1', ?)"),
+         {cod, idx, valor});
+  auto w = abrir("O", 2);
+  ASSERT_EQ(w->CodNotaServico, cod);
+  ASSERT_TRUE(pk::qttest::activate(w.get()));
+  pk::qttest::MessageBoxRecorder caixas(QMessageBox::Yes);
+  vx::TVXDBGrid* g = w->GradeDeducoes();
+  ClicarAba(g);
+  ASSERT_EQ(g->model()->rowCount(), 2);
+  const QRect segunda = g->visualRect(g->model()->index(1, 3));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, segunda.center());
+  ASSERT_EQ(g->currentIndex().row(), 1);
+  // The list's own menu (a right click on the line) and its "Excluir...".
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, segunda.center(), g->viewport()->mapToGlobal(segunda.center()));
+  QCoreApplication::sendEvent(g->viewport(), &menu);
+  auto* aberto = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(aberto);
+  for (QAction* a : aberto->actions())
+    if (a->text() == QStringLiteral("Excluir...")) aberto->setActiveAction(a);
+  QTest::keyClick(aberto, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma a exclusão desta dedução?")});
+  ASSERT_EQ(g->model()->rowCount(), 1);
+  EXPECT_EQ(g->model()->index(0, 3).data().toString(), QStringLiteral("10,00"));
+  caixas.clear();
+  QTest::mouseClick(w->Botao(QStringLiteral("Gravar")), Qt::LeftButton);
+  EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Confirma os dados?")});
+  EXPECT_EQ(Coluna(QStringLiteral("NOTAS_FISCAIS_SERVICO_DEDUCOES"), "NR_VLR_DED", cod, 1), 10);
+  EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NOTAS_FISCAIS_SERVICO_DEDUCOES WHERE CD_NOT = ?"), {cod}).toInt(), 1);
+}
+
 }  // namespace taxslip::test

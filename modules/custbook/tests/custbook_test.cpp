@@ -476,7 +476,8 @@ TEST_F(CustbookTest, FilterDialogNarrowsTheListWithBoundValues) {
   // field (it was read as 1500 here, as 1,5 elsewhere), and no condition is added.
   const QString caption = dlg->LstCampos->item(int(dlg->LstFields().indexOf("NR_CSA")))->text();
   add("NR_CSA", "Maior", "1.500");
-  EXPECT_EQ(lastBox(), QStringLiteral("Erro: \"1.500\" não é um valor válido para o campo \"%1\". Informe um número inteiro.")
+  // (told as every value refused is, in a warning)
+  EXPECT_EQ(lastBox(), QStringLiteral("Aviso: \"1.500\" não é um valor válido para o campo \"%1\". Informe um número inteiro.")
                            .arg(caption));
   EXPECT_EQ(dlg->LstFiltros->count(), 0);
   EXPECT_EQ(dlg->EValor1->text(), "1.500");
