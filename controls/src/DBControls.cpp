@@ -122,16 +122,20 @@ QWidget* NoticeHost(QWidget* control) {
 // for a field, what else is left out of that field joins it (the characters named, the length said
 // once), and another field's notice takes its place.
 namespace {
-void Notice(QWidget* control, const QString& caption, const QString& characters, int length, int lineBreak) {
+void Notice(QWidget* control, const QString& caption, const QString& characters, int length, int lineBreak,
+            const QString& sentence = {}) {
   QWidget* window = NoticeHost(control);
   auto* notice = window->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"), Qt::FindDirectChildrenOnly);
   QStringList named;
   int told = 0, toldBreak = 1;
+  QString number;  // what a number's field did not take (the last said)
   if (notice && notice->isVisible() && notice->property("pkCaption").toString() == caption) {
     named = notice->property("pkCharacters").toStringList();
     told = notice->property("pkLength").toInt();
     toldBreak = notice->property("pkLineBreak").toInt();
+    number = notice->property("pkNumber").toString();
   }
+  if (!sentence.isEmpty()) number = sentence;
   for (const QString& c : CharactersOf(characters))
     if (!named.contains(c)) named << c;
   if (length > 0) {
@@ -182,11 +186,13 @@ void Notice(QWidget* control, const QString& caption, const QString& characters,
                                             "de fora.")
                                  .arg(caption)
                                  .arg(told));
+  if (!number.isEmpty()) said << number;
   notice->setText(said.join(u' '));
   notice->setProperty("pkCaption", caption);
   notice->setProperty("pkCharacters", named);
   notice->setProperty("pkLength", told);
   notice->setProperty("pkLineBreak", toldBreak);
+  notice->setProperty("pkNumber", number);
   // Below the control, or above it where the window ends first; as wide as the control, within reason.
   const int width = std::min(std::max(control->width(), 320), std::max(120, window->width() - 8));
   notice->setFixedWidth(width);
@@ -218,6 +224,18 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
 void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak) {
   if (!control || length <= 0) return;
   Notice(control, caption, QString(), length, lineBreak);
+}
+
+void TellNumberNotTaken(QWidget* control, const QString& caption, int most, bool foreign, const QString& text) {
+  if (!control) return;
+  const QString typed = text.simplified();
+  Notice(control, caption, QString(), 0, 1,
+         foreign ? QStringLiteral("O campo \"%1\" guarda telefones do Brasil: \"%2\" é de outro país e ficou de fora.")
+                       .arg(caption, typed)
+                 : QStringLiteral("O campo \"%1\" aceita no máximo %2 dígitos: \"%3\" passaria disso e ficou de fora.")
+                       .arg(caption)
+                       .arg(most)
+                       .arg(typed));
 }
 
 namespace {
@@ -557,6 +575,7 @@ void TDBEdit::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
   if (FDataSet) FDataSet->disconnect(this);
   FDataSet = dataSet;
   FDataField = dataField;
+  FTyping->SetColumn(dataField, [this] { return CaptionOf(*this); });
   if (dataSet) {
     // Another record, or the same one read again or cancelled: pending text is no longer this
     // record's. A change of other fields, or the record going into edit, keeps it.
@@ -609,9 +628,12 @@ void TDBEdit::WriteField() {
   if (!FDirty || FLoading || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
-  const QString typed = FTyping->Value();
+  const TFieldInfo field = FDataSet->Field(i);
+  // A date as shown, its blanks too: half typed ("20/__/____", "1_/12/2026"), it is refused as such
+  // rather than read as another.
+  const QString typed = field.IsDate() && !inputMask().isEmpty() ? displayText() : FTyping->Value();
   // A text the field refuses stays pending, so the next commit reports it again.
-  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
+  FDataSet->SetValue(i, TextToFieldValue(field, typed));
   FDirty = false;
 }
 

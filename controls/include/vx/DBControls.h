@@ -69,6 +69,10 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
 // given later is the one named. LineEditStopped tells it for an edit set up so, as a drop cut
 // beforehand (LineEditTakes) does.
 void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak = 1);
+// A CPF/CNPJ, telephone or CEP its field does not take (pk::format::readTypedDigits), told in the same
+// notice: `text` (typed or pasted) would pass the `most` digits the field holds, or is a telephone of
+// another country (`foreign`). The field keeps what it held.
+void TellNumberNotTaken(QWidget* control, const QString& caption, int most, bool foreign, const QString& text);
 void StopAtLength(QLineEdit* edit, std::function<QString()> caption);
 void LineEditStopped(QLineEdit* edit);
 // After the box telling a field's refusal is closed, the field takes the focus back (its window the
