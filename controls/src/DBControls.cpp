@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTimer>
@@ -358,6 +359,78 @@ void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies) {
     TTypedOver FTypedOver;
   };
   new Watch(edit, std::move(applies));
+}
+
+namespace {
+// The refusal of what a whole-number box holds (TypeWholeNumber), empty when it is taken.
+QString WholeNumberRefusal(const QLineEdit* edit, const QString& caption) {
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(edit->text(), 0);
+  bool fits = n.reading == pk::format::TypedNumber::Empty;
+  if (n.ok()) {
+    const qint64 v = n.plain.toLongLong(&fits);
+    fits = fits && v >= 0 && v <= edit->property("pkWholeMost").toLongLong();
+  }
+  return fits ? QString() : pk::data::invalidValueMessage(caption, edit->text(), QMetaType::LongLong);
+}
+}  // namespace
+
+void TypeWholeNumber(QLineEdit* edit, std::function<QString()> caption, qint64 most) {
+  // (A minus sign is no key of these boxes, nor a letter: they take neither.)
+  static const QRegularExpression keys(QStringLiteral("[0-9.,]*"));
+  edit->setValidator(new QRegularExpressionValidator(keys, edit));
+  edit->setProperty("pkWholeMost", most);
+  TypeOverWhole(edit, [] { return true; });
+  class Leave : public QObject {
+   public:
+    Leave(QLineEdit* e, std::function<QString()> caption) : QObject(e), FEdit(e), FCaption(std::move(caption)) {
+      e->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::FocusIn) {
+        FEdit->setProperty("pkWholeToldByCommand", QVariant());  // leaving again is worth a word again
+      } else if (e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Tell();
+      } else if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) Tell();
+      }
+      return false;
+    }
+
+   private:
+    // Once the focus change is over: a command the click started may have told it meanwhile.
+    void Tell() {
+      if (FTelling || WholeNumberRefusal(FEdit, FCaption()).isEmpty()) return;
+      FTelling = true;
+      QTimer::singleShot(0, this, [this] {
+        FTelling = false;
+        const QString why = WholeNumberRefusal(FEdit, FCaption());
+        if (why.isEmpty() || !FEdit->isVisible() || FEdit->property("pkWholeToldByCommand").toString() == FEdit->text())
+          return;
+        QMessageBox::warning(FEdit->window(), QStringLiteral("Aviso"), why);
+        FocusRefused(FEdit);
+      });
+    }
+    QLineEdit* FEdit;
+    std::function<QString()> FCaption;
+    bool FTelling = false;
+  };
+  new Leave(edit, std::move(caption));
+}
+
+qint64 WholeNumberOf(QLineEdit* edit, const QString& caption) {
+  const QString why = WholeNumberRefusal(edit, caption);
+  if (!why.isEmpty()) {
+    // The box telling it leaves the focus in it, its text chosen, to be typed again.
+    if (edit->isVisible()) {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->selectAll();
+    }
+    edit->setProperty("pkWholeToldByCommand", edit->text());
+    throw std::runtime_error(why.toStdString());
+  }
+  return pk::format::readTypedNumber(edit->text(), 0).plain.toLongLong();
 }
 
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {

@@ -141,21 +141,8 @@ class NumberSpin : public QDoubleSpinBox {
     return objectName();
   }
   QString refusal(const QString& text) const {
-    const QString typed = bare(text);
-    const pk::format::TypedNumber n = pk::format::readTypedNumber(typed, decimals());
-    switch (n.reading) {
-      case pk::format::TypedNumber::Empty:
-      case pk::format::TypedNumber::NotANumber:
-        return pk::data::invalidValueMessage(caption(), typed, QMetaType::Double);
-      case pk::format::TypedNumber::TooManyDecimals:
-        return pk::data::moreDecimalsMessage(caption(), typed, decimals());
-      case pk::format::TypedNumber::Number:
-        break;
-    }
-    if (n.value < minimum() || n.value > maximum())
-      return QStringLiteral("O campo \"%1\" aceita valores de %2 a %3: \"%4\" não foi gravado.")
-          .arg(caption(), textFromValue(minimum()), textFromValue(maximum()), typed);
-    return {};
+    return pk::data::typedNumberRefusal(caption(), bare(text), decimals(), minimum(), maximum(),
+                                        [this](double v) { return textFromValue(v); });
   }
   // Tells why the text typed is refused; the box keeps it and the focus. Once a gesture: the click
   // that left the box for a command (the canvas's choice) is told once, by the box's leaving.
