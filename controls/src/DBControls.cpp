@@ -379,6 +379,7 @@ void TypeWholeNumber(QLineEdit* edit, std::function<QString()> caption, qint64 m
   static const QRegularExpression keys(QStringLiteral("[0-9.,]*"));
   edit->setValidator(new QRegularExpressionValidator(keys, edit));
   edit->setProperty("pkWholeMost", most);
+  if (edit->accessibleName().isEmpty()) edit->setAccessibleName(caption());
   TypeOverWhole(edit, [] { return true; });
   class Leave : public QObject {
    public:
@@ -418,6 +419,8 @@ void TypeWholeNumber(QLineEdit* edit, std::function<QString()> caption, qint64 m
   };
   new Leave(edit, std::move(caption));
 }
+
+bool TakesWholeNumber(const QLineEdit* edit) { return edit && edit->property("pkWholeMost").isValid(); }
 
 qint64 WholeNumberOf(QLineEdit* edit, const QString& caption) {
   const QString why = WholeNumberRefusal(edit, caption);

@@ -129,6 +129,9 @@ void TypeWholeNumber(QLineEdit* edit, std::function<QString()> caption, qint64 m
 // The whole number typed into such a box, 0 when it is empty; raises std::runtime_error with the
 // refusal's words (naming `caption`) when it holds none.
 qint64 WholeNumberOf(QLineEdit* edit, const QString& caption);
+// Whether the box was made one of whole numbers (TypeWholeNumber); its accessible name is then the
+// caption that names it.
+bool TakesWholeNumber(const QLineEdit* edit);
 // Whether what an edit of the field shows is typed over (TTypedOver): a number (one the edit shows
 // without a mask) or a date. Every edit of a field's value asks it, so a click into any of them
 // takes a number or a date whole.
