@@ -790,6 +790,8 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     // What the field's notice says (a number pasted that it does not take); checked where `paste` is.
     QString notice;
     bool paste = false;
+    // How a refusal told where it is used quotes it (a date half typed, with its blanks).
+    QString quoted;
   };
   static inline const QString kToldWhereUsed = QStringLiteral("(told where it is used)");
   static Outcome numberOutcome(const Kind& k, const QString& typedText) {
@@ -826,7 +828,11 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
       if (shownTyped[at] == u'_') shownTyped[at] = digits[i++];
     const QString text = QString(shownTyped).remove(u'_');
     const pk::data::TypedDate d = pk::data::readTypedDate(shownTyped, k.label, k.withTime, k.use);
-    if (!d.refusal.isEmpty()) return {text, d.refusal};
+    if (!d.refusal.isEmpty()) {
+      Outcome refused{text, d.refusal};
+      refused.quoted = shownTyped;
+      return refused;
+    }
     const QString& fs = pk::format::defaultFormatSettings().shortDate;
     const QString format = !k.dateFormat.isEmpty() ? k.dateFormat : k.withTime ? fs + QStringLiteral(" hh:nn") : fs;
     return {pk::format::formatDateTime(format, d.value), {}};
@@ -902,9 +908,10 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     if (expected.refusal == kToldWhereUsed) {
       // (a search's date is refused where it is used, naming what the window calls it: here it stays as typed)
       for (const QString& t : boxes.texts())
-        EXPECT_TRUE(t.contains(expected.shown) && t.contains(QStringLiteral("não existe"))) << where.toStdString() << ", "
-                                                                                          << gesture.toStdString() << ": "
-                                                                                          << t.toStdString();
+        EXPECT_TRUE(expected.quoted.isEmpty() ? t.contains(expected.shown) && t.contains(QStringLiteral("não existe"))
+                                              : t.contains(u'"' + expected.quoted + u'"') &&
+                                                    t.contains(QStringLiteral("não é um valor válido")))
+            << where.toStdString() << ", " << gesture.toStdString() << ": " << t.toStdString();
     } else if (expected.refusal.isEmpty()) {
       EXPECT_TRUE(boxes.isEmpty()) << where.toStdString() << ", " << gesture.toStdString() << ": "
                                    << boxes.texts().join(" | ").toStdString();
@@ -1136,7 +1143,10 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
               [&, digits = QString::fromLatin1(digits)] {
                 type(digits);
                 const Outcome o = dateOutcome(k, digits);
-                return k.use == pk::data::DateUse::Value ? o : Outcome{o.shown, kToldWhereUsed};
+                if (k.use == pk::data::DateUse::Value) return o;
+                Outcome told{o.shown, kToldWhereUsed};
+                told.quoted = o.quoted;
+                return told;
               });
         if (k.use == pk::data::DateUse::Value) {
           run(typed(QStringLiteral("Ctrl+A e"), at("31022026", "1200")), ctrlA, date(at("31022026", "1200")));

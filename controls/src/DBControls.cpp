@@ -704,12 +704,9 @@ void TDBEdit::WriteField() {
   if (!FDirty || FLoading || FReadOnly) return;
   const int i = FieldIndex();
   if (i < 0) return;
-  const TFieldInfo field = FDataSet->Field(i);
-  // A date as shown, its blanks too: half typed ("20/__/____", "1_/12/2026"), it is refused as such
-  // rather than read as another.
-  const QString typed = field.IsDate() && !inputMask().isEmpty() ? displayText() : FTyping->Value();
+  const QString typed = FTyping->Value();
   // A text the field refuses stays pending, so the next commit reports it again.
-  FDataSet->SetValue(i, TextToFieldValue(field, typed));
+  FDataSet->SetValue(i, TextToFieldValue(FDataSet->Field(i), typed));
   FDirty = false;
 }
 

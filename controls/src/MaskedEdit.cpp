@@ -40,7 +40,17 @@ void TMaskedEdit::SetEditMask(const QString& editMask, int length) {
 }
 
 QString TMaskedEdit::Value() const {
-  return FForm.isEmpty() ? FEdit->text() : MaskedTextToValue(FForm, FEdit->displayText());
+  if (FForm.isEmpty()) return FEdit->text();
+  const QString shown = FEdit->displayText();
+  const QString value = MaskedTextToValue(FForm, shown);
+  // A mask that keeps its literals (a date's) half filled is read as shown, its blanks too: without
+  // them "1_/12/2026" read as another date, and "01/__/____" told as "01//".
+  if (!value.isEmpty() && EditMaskKeepsLiterals(FForm)) {
+    const QChar blank = Blank();
+    for (const int p : EditMaskInputPositions(FForm))
+      if (p >= shown.size() || shown[p] == blank) return shown;
+  }
+  return value;
 }
 
 bool TMaskedEdit::HasForms() const { return EditMaskHasForms(FMask); }

@@ -30,7 +30,9 @@ class TMaskedEdit : public QObject {
   QString EditMask() const { return FMask; }
   // The form of the mask in use (the mask itself unless it has forms).
   QString Form() const { return FForm; }
-  // What the edit holds as its field stores it (MaskedTextToValue); its text without a mask.
+  // What the edit holds as its field stores it (MaskedTextToValue); its text without a mask. A mask
+  // that keeps its literals (a date's) half filled gives its text as shown, blanks too, for the one
+  // reading of dates to refuse it as half typed.
   QString Value() const;
   // What of a text typed, pasted or dropped may go in (a data edit leaves out, and tells, what its
   // field cannot hold, and turns it to upper case).
