@@ -215,30 +215,24 @@ bool TMaskedEdit::Key(QKeyEvent* e) {
     Insert(QGuiApplication::clipboard()->text());
     return true;
   }
-  if (Counted()) {
-    // (Deleting, undoing and moving are the line edit's own.)
-    const QString text = e->text();
-    if (text.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
-      return false;
-    Insert(text);
-    return true;
-  }
-  if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
-    Undo(e->matches(QKeySequence::Undo));
-    return true;
-  }
-  if (e->matches(QKeySequence::Cut)) {
-    if (FEdit->hasSelectedText()) {
-      FEdit->copy();
-      Remove(0);
+  // (A number's edit without a mask deletes, undoes and moves as the line edit does.)
+  if (!Counted()) {
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+      Undo(e->matches(QKeySequence::Undo));
+      return true;
     }
-    return true;
-  }
-  const Qt::KeyboardModifiers modifiers = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-  if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
-    Remove(e->key() == Qt::Key_Backspace ? -1 : 1);
-    return true;
+    if (e->matches(QKeySequence::Cut)) {
+      if (FEdit->hasSelectedText()) {
+        FEdit->copy();
+        Remove(0);
+      }
+      return true;
+    }
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
+      Remove(e->key() == Qt::Key_Backspace ? -1 : 1);
+      return true;
+    }
   }
   const QString text = e->text();
   if (text.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
