@@ -27,7 +27,10 @@ int TSpinEdit::valueFromText(const QString& text) const {
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent* e) {
-  if (Refused()) return;
+  // Another window taking the keys (a box, this one closing, the program ending) leaves what was typed
+  // as it is, untold: the box was not left.
+  const bool away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  if (away ? !Refusal(text()).isEmpty() : Refused()) return;
   QSpinBox::focusOutEvent(e);
 }
 

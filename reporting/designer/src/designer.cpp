@@ -100,7 +100,10 @@ class NumberSpin : public QDoubleSpinBox {
 
  protected:
   void focusOutEvent(QFocusEvent* e) override {
-    if (refused()) return;
+    // Another window taking the keys (a box, this one closing, the program ending) leaves what was
+    // typed as it is, untold: the box was not left.
+    const bool away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    if (away ? !refusal(text()).isEmpty() : refused()) return;
     QDoubleSpinBox::focusOutEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {

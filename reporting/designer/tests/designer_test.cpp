@@ -543,4 +543,11 @@ TEST_F(OrderForm, ACommandTakesTheNumberTypedOrRefusesItInWords) {
   EXPECT_EQ(largura->text(), "1.500 mm");
   QWidget* focus = w.focusWidget();  // where the keys typed next go
   EXPECT_TRUE(focus == largura || largura->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "nothing");
+  // The window closed as the program's end closes it (unanswered): what was typed goes without a box
+  // that would hold the ending.
+  QCoreApplication::processEvents();
+  boxes.clear();
+  w.done(QDialog::Rejected);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
 }
