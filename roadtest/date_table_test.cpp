@@ -10,6 +10,7 @@
 #include "notesteps.h"
 #include "steps.h"
 
+#include "pk/data/typeddate.h"
 #include "pk/ini.h"
 #include "reports/UGrafico.h"
 #include "reports/URelatorio.h"
@@ -133,7 +134,8 @@ struct Gesture {
   const char* name;
   const char* typed;  // the digits typed
   // What is got: the date typed (day, month, year; a time of 00:00 where the input keeps one), or a
-  // refusal: 1 a day its month lacks, 2 a year no search can mean (a record takes it).
+  // refusal: 1 a day its month lacks, 2 a year no search can mean (a record takes it), 3 a date half
+  // typed.
   QDate want;
   int refusal = 0;
 };
@@ -159,6 +161,9 @@ const Step kSteps[] = {
     {{"31/02", "31022024", {}, 1}, Click, 1},
     {{"18/12/1812", "18121812", QDate(1812, 12, 18), 2}, Click, 8},
     {{"17/12/3112", "17123112", QDate(3112, 12, 17), 2}, Click, 1},
+    // A click on the month takes the whole date, as every date's click does: "01" typed there starts
+    // a date, half typed and refused, never put into the day of the one shown (01/12, stored).
+    {{"clique no mês e só o mês", "01", {}, 3}, Click, 4},
 };
 
 QDate dateOf(const QVariant& v) { return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate(); }
@@ -206,11 +211,14 @@ TEST_P(DateTable, TheDateTypedIsTheDateGotOrItIsRefusedInWordsAndKept) {
     const QString typed = edit->displayText();
     const QVariant before = got;
     const QVariant now = row.commit(*this, o);
-    const bool refused = s.g.refusal == 1 || (s.g.refusal == 2 && row.search) ||
+    const bool refused = s.g.refusal == 1 || (s.g.refusal == 2 && row.search) || s.g.refusal == 3 ||
                          (*row.future && s.g.want > QDate::currentDate());
     if (refused) {
       const QString words =
-          s.g.refusal == 1 ? QStringLiteral("A data 31/02/2024 de \"%1\" não existe: fevereiro de 2024 tem 29 dias.")
+          s.g.refusal == 3 ? pk::data::readTypedDate(typed, QString::fromUtf8(row.label), typed.size() > 10,
+                                                     row.search ? pk::data::DateUse::Search : pk::data::DateUse::Value)
+                                 .refusal
+          : s.g.refusal == 1 ? QStringLiteral("A data 31/02/2024 de \"%1\" não existe: fevereiro de 2024 tem 29 dias.")
                                  .arg(QString::fromUtf8(row.label))
           : *row.future && s.g.want > QDate::currentDate()
               ? QString::fromUtf8(row.future)

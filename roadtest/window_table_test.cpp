@@ -4,8 +4,13 @@
 // type, by the kind of value it holds (a text, a memo, a number of a record, a search or a spin box,
 // a masked telephone or document, a date with or without its time, an editable list): a click and
 // the value, a click past its end, Ctrl+A, one character corrected in the middle, Tab, and "1.500,00",
-// "1,5", "1.500" or 31/02; left, it shows the value typed in its field's own display format, or keeps
-// what was typed refused in words naming its label; then it is typed back to what it held. Saving
+// "1,5", "1.500" or 31/02; a part of a date typed after a click on it (its day, month or year); a
+// decimal separator in a whole number; a telephone, CPF/CNPJ or CEP pasted as it is copied (with
+// "+55", blanks, parentheses, or a digit too many, refused in the field's notice); left, it shows the
+// value typed in its field's own display format, or keeps what was typed refused in words naming its
+// label; then it is typed back to what it held. What a user enables first (a report's "Usar período")
+// is enabled by a click, and a row whose window takes typing types into it (one that takes none says
+// why). Saving
 // and reading the database back is the kind tables' (numbers, dates, the texts below). One row a
 // window; a failure names the window, the size, the page, the input and the gesture. The windows
 // whose inputs write text columns make a second table: each input named by its field's label, each
@@ -38,9 +43,12 @@
 #include "vx/EditMask.h"
 #include "vx/TypedInput.h"
 
+#include "../reporting/designer/src/canvas.h"  // where the designer draws an object, to click on it
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -167,6 +175,9 @@ struct Row {
   std::function<PageSteps(QWidget* window)> pages = {};
   // The largest number the window's rules take in its inputs (a discount up to the subtotal).
   double most = 1e15;
+  // Why the window takes no typing at all (a list, a preview); any other row that types into no
+  // input fails.
+  const char* typesNothing = nullptr;
   // Whether the window can be opened again in the same run (a log-in's dialogs cannot).
   bool again = true;
 };
@@ -514,13 +525,17 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     QString dateFormat;             // how the field shows a date (empty: dd/mm/yyyy, and hh:nn with a time)
     QPointer<QAbstractSpinBox> spin;
     bool asTyped = false;      // a number shown as typed (a search's value)
-    bool validated = false;    // a number box that takes only digits: a "." typed is not taken
+    bool validated = false;    // a dialog's box of whole numbers: left empty, it stays empty
     bool readTyping = false;   // read as it is typed: left, it shows what it asks for (the main window's search)
     QString name() const {
       static const char* names[] = {"texto", "memo", "número", "máscara", "data", "lista editável", "outro"};
       return QString::fromUtf8(names[kind]);
     }
-    QString signature() const { return name() + u'|' + editMask + (withTime ? QStringLiteral("|hora") : QString()); }
+    QString signature() const {
+      // (a value box typed as a CPF/CNPJ, a telephone or a CEP is typed so once more)
+      return name() + u'|' + editMask + (withTime ? QStringLiteral("|hora") : QString()) + u'|' +
+             QString::number(int(pk::format::numberKindOf(column)));
+    }
   };
 
   static QLineEdit* lineOf(QWidget* input) {
@@ -601,8 +616,9 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
       k.readTyping = true;
       return k;
     }
-    if (qobject_cast<const QIntValidator*>(line->validator())) {
-      // A number box of a dialog (a search's "De:"): whole numbers, shown as typed.
+    if (vx::TakesWholeNumber(line) || qobject_cast<const QIntValidator*>(line->validator())) {
+      // A number box of a dialog (a search's "De:", a report's whole-number filter): whole numbers,
+      // shown as typed.
       k.kind = Kind::Number;
       k.integer = true;
       k.asTyped = true;
@@ -698,6 +714,20 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     QCoreApplication::processEvents();
     return focused(input);
   }
+  // A click on the place of the input's text at `position` (a date's month), from outside it.
+  static bool clickAtText(QWidget* window, QWidget* input, int position) {
+    QLineEdit* line = lineOf(input);
+    if (!line) return false;
+    pk::qttest::activate(window);
+    int x = -1;
+    for (int i = 0; i < line->width() && x < 0; ++i)
+      if (line->cursorPositionAt(QPoint(i, line->height() / 2)) == position) x = i;
+    if (x < 0) return false;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    (void)QTest::qWaitFor([&] { return focused(input); }, 2000);
+    QCoreApplication::processEvents();
+    return focused(input);
+  }
   // The focus brought to the input by Tab from the one before it (Shift+Tab from the one after, where
   // the one before takes Tab itself); false where Tab does not reach it.
   static bool tabInto(QWidget* window, QWidget* input) {
@@ -767,36 +797,92 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
     QString shown;
     QString refusal;
     QString also;  // another way it may show it (a CPF typed bare, shown bare or with its punctuation)
+    // What the field's notice says (a number pasted that it does not take); checked where `paste` is.
+    QString notice;
+    bool paste = false;
+    // How a refusal told where it is used quotes it (a date half typed, with its blanks).
+    QString quoted;
   };
   static inline const QString kToldWhereUsed = QStringLiteral("(told where it is used)");
-  static Outcome numberOutcome(const Kind& k, const QString& typed) {
+  static Outcome numberOutcome(const Kind& k, const QString& typedText) {
+    // (a spin box keeps what was typed between its prefix and its unit)
+    QString typed = typedText;
+    const QString prefix = k.spin ? k.spin->property("prefix").toString() : QString();
+    const QString suffix = k.spin ? k.spin->property("suffix").toString() : QString();
+    if (!prefix.isEmpty() && typed.startsWith(prefix)) typed.remove(0, prefix.size());
+    if (!suffix.isEmpty() && typed.endsWith(suffix)) typed.chop(suffix.size());
     const pk::format::TypedNumber n = pk::format::readTypedNumber(typed, k.integer ? 0 : k.decimals);
     if (n.reading == pk::format::TypedNumber::TooManyDecimals)
-      return {typed, k.integer ? pk::data::invalidValueMessage(k.label, typed, QMetaType::Int)
-                               : pk::data::moreDecimalsMessage(k.label, typed, k.decimals)};
+      return {prefix + typed + suffix, k.integer ? pk::data::invalidValueMessage(k.label, typed, QMetaType::Int)
+                                                 : pk::data::moreDecimalsMessage(k.label, typed, k.decimals)};
     if (k.asTyped) return {typed, {}};
     if (k.spin) {
       auto* d = qobject_cast<QDoubleSpinBox*>(k.spin);
-      auto* i = qobject_cast<QSpinBox*>(k.spin);
-      return {d ? d->prefix() + d->textFromValue(n.value) + d->suffix()
-                : i->prefix() + QString::number(qRound(n.value)) + i->suffix(),
-              {}};
+      const auto text = [d](double v) { return d ? d->textFromValue(v) : QString::number(qRound(v)); };
+      const double least = k.spin->property("minimum").toDouble(), most = k.spin->property("maximum").toDouble();
+      // Past its range: refused, kept as typed.
+      if (n.ok() && (n.value < least || n.value > most))
+        return {prefix + typed + suffix,
+                pk::data::typedNumberRefusal(k.label, typed, k.integer ? 0 : k.decimals, least, most, text)};
+      return {prefix + text(n.value) + suffix, {}};
     }
     return {pk::format::formatValue(k.integer ? QVariant(qRound64(n.value)) : QVariant(n.value),
                                     k.ds->Field(k.field).DisplayFormat()),
             {}};
   }
   static Outcome dateOutcome(const Kind& k, const QString& digits) {
-    QString text = digits.left(2) + u'/' + digits.mid(2, 2) + u'/' + digits.mid(4, 4);
-    if (k.withTime) text += u' ' + digits.mid(8, 2) + u':' + digits.mid(10, 2);
-    const pk::data::TypedDate d = pk::data::readTypedDate(text, k.label, k.withTime, k.use);
-    if (!d.refusal.isEmpty()) return {text, d.refusal};
+    // The digits in the places of "__/__/____ __:__", as the field shows them (a part typed alone
+    // leaves the rest blank).
+    QString shownTyped = k.withTime ? QStringLiteral("__/__/____ __:__") : QStringLiteral("__/__/____");
+    for (int i = 0, at = 0; i < digits.size() && at < shownTyped.size(); ++at)
+      if (shownTyped[at] == u'_') shownTyped[at] = digits[i++];
+    const QString text = QString(shownTyped).remove(u'_');
+    const pk::data::TypedDate d = pk::data::readTypedDate(shownTyped, k.label, k.withTime, k.use);
+    if (!d.refusal.isEmpty()) {
+      Outcome refused{text, d.refusal};
+      refused.quoted = shownTyped;
+      return refused;
+    }
     const QString& fs = pk::format::defaultFormatSettings().shortDate;
     const QString format = !k.dateFormat.isEmpty() ? k.dateFormat : k.withTime ? fs + QStringLiteral(" hh:nn") : fs;
     return {pk::format::formatDateTime(format, d.value), {}};
   }
   static Outcome maskedOutcome(const Kind& k, const QString& value) {
     return {pk::format::maskedNumber(k.column, value), {}};
+  }
+  // A number pasted as people copy it into the input of a CPF/CNPJ, telephone or CEP column showing
+  // `before`: what the one reading of such numbers takes of it (`shownAs` shows that), or the notice
+  // refusing it, the input showing what it showed.
+  static Outcome pastedOutcome(const Kind& k, const QString& before, const QString& pasted,
+                               const std::function<Outcome(const QString&)>& shownAs) {
+    const pk::format::NumberKind kind = pk::format::numberKindOf(k.column);
+    const pk::format::TypedDigits d = pk::format::readTypedDigits(kind, pasted);
+    // (refused, it shows what it showed, its field's mask on it once left)
+    Outcome out = d.reading == pk::format::TypedDigits::Fits ? shownAs(d.value)
+                                                             : Outcome{before, {}, pk::format::maskedNumber(k.column, before)};
+    out.paste = true;
+    if (d.reading == pk::format::TypedDigits::TooMany)
+      out.notice = QStringLiteral("O campo \"%1\" aceita no máximo %2 dígitos: \"%3\" passaria disso e ficou de fora.")
+                       .arg(k.label)
+                       .arg(pk::format::mostDigits(kind))
+                       .arg(pasted);
+    return out;
+  }
+  // What people paste into such an input: the number with "+55" (a telephone), with blanks, with
+  // parentheses, and one digit more than it has.
+  static QStringList pastes(const Kind& k) {
+    switch (pk::format::numberKindOf(k.column)) {
+      case pk::format::NumberKind::Phone:
+        return {QStringLiteral("+55 41 98888-7777"), QStringLiteral("41 3333 4444"), QStringLiteral("(41) 98888-7777"),
+                QStringLiteral("419888877771")};
+      case pk::format::NumberKind::CpfCnpj:
+        return {QStringLiteral("529 982 247 25"), QStringLiteral("(11.222.333/0001-81)"), QStringLiteral("112223330001811")};
+      case pk::format::NumberKind::PostalCode:
+        return {QStringLiteral("80010 000"), QStringLiteral("(80010-000)"), QStringLiteral("800100001")};
+      case pk::format::NumberKind::None:
+        break;
+    }
+    return {};
   }
   // The characters of what a masked input or a date shows, without its punctuation.
   static QString bare(const QString& shown) {
@@ -822,12 +908,20 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
       now.remove(QRegularExpression(QStringLiteral("[^0-9.,-]")));
     EXPECT_EQ(now, expected.shown) << where.toStdString() << " (" << k.name().toStdString() << "), "
                                    << gesture.toStdString();
+    if (expected.paste) {
+      QStringList told;
+      for (QLabel* l : input->window()->findChildren<QLabel*>(QStringLiteral("AvisoCaracteres")))
+        if (l->isVisible()) told << l->text();
+      EXPECT_EQ(told, expected.notice.isEmpty() ? QStringList() : QStringList{expected.notice})
+          << where.toStdString() << ", " << gesture.toStdString();
+    }
     if (expected.refusal == kToldWhereUsed) {
       // (a search's date is refused where it is used, naming what the window calls it: here it stays as typed)
       for (const QString& t : boxes.texts())
-        EXPECT_TRUE(t.contains(expected.shown) && t.contains(QStringLiteral("não existe"))) << where.toStdString() << ", "
-                                                                                          << gesture.toStdString() << ": "
-                                                                                          << t.toStdString();
+        EXPECT_TRUE(expected.quoted.isEmpty() ? t.contains(expected.shown) && t.contains(QStringLiteral("não existe"))
+                                              : t.contains(u'"' + expected.quoted + u'"') &&
+                                                    t.contains(QStringLiteral("não é um valor válido")))
+            << where.toStdString() << ", " << gesture.toStdString() << ": " << t.toStdString();
     } else if (expected.refusal.isEmpty()) {
       EXPECT_TRUE(boxes.isEmpty()) << where.toStdString() << ", " << gesture.toStdString() << ": "
                                    << boxes.texts().join(" | ").toStdString();
@@ -895,6 +989,20 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
       };
     };
 
+    // A number pasted as people paste it (Ctrl+V over what Ctrl+A chose), shown as `shownAs` shows
+    // what the one reading takes of it.
+    auto paste = [&](const QString& text, const std::function<Outcome(const QString&)>& shownAs) {
+      return [&, text, shownAs] {
+        // (what an earlier gesture told goes, as it goes after a while)
+        for (QLabel* l : input->window()->findChildren<QLabel*>(QStringLiteral("AvisoCaracteres"))) l->hide();
+        const QString before = shown(input);
+        QApplication::clipboard()->setText(text);
+        key(Qt::Key_V, Qt::ControlModifier);
+        return pastedOutcome(k, before, text, shownAs);
+      };
+    };
+    const auto pasted = [](const QString& t) { return QStringLiteral("Ctrl+A e colado \"%1\"").arg(t); };
+
     switch (k.kind) {
       case Kind::Text:
       case Kind::Memo: {
@@ -903,8 +1011,13 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         const auto asShown = [&](const QString& t) {
           return Outcome{t, {}, number ? pk::format::maskedNumber(k.column, t) : QString()};
         };
-        const QStringList typed = number ? QStringList{QStringLiteral("52998224725"), QStringLiteral("0"), QStringLiteral("00"),
-                                                       QStringLiteral("9"), QStringLiteral("11222333000181")}
+        // (a number of three digits fewer than its kind has, so that a digit typed into its middle and
+        // two after its end go in; then one of every digit)
+        const int most = number ? pk::format::mostDigits(pk::format::numberKindOf(k.column)) : 0;
+        const QString whole = most == 14 ? QStringLiteral("11222333000181") : most == 11 ? QStringLiteral("41988887777")
+                                                                                      : QStringLiteral("80010000");
+        const QStringList typed = number ? QStringList{most == 14 ? QStringLiteral("52998224725") : whole.left(most - 3),
+                                                       QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("9"), whole}
                                          : QStringList{QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("EF"),
                                                        QStringLiteral("X"), QStringLiteral("GH")};
         const auto quoted = [](const QString& t) { return QStringLiteral(" e \"%1\"").arg(t); };
@@ -916,11 +1029,16 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
               return asShown(at > 0 ? was.left(at - 1) + fix + was.mid(at) : fix + was);
             }));
         if (k.kind == Kind::Text) run(QStringLiteral("Tab") + quoted(typed[4]), byTab, typeHere(typed[4], asShown));
+        if (number)
+          for (const QString& p : pastes(k)) run(pasted(p), ctrlA, paste(p, asShown));
         break;
       }
       case Kind::Combo: {
         auto* c = static_cast<QComboBox*>(input);
-        const QString last = c->itemText(c->count() - 1), top = c->itemText(0);
+        // (the first choice that says something: an empty one typed is no key)
+        QString top = c->itemText(0);
+        for (int i = 0; i < c->count() && top.isEmpty(); ++i) top = c->itemText(i);
+        const QString last = c->itemText(c->count() - 1);
         const auto item = [](const QString& t) { return [t](const QString&) { return Outcome{t, {}}; }; };
         run(QStringLiteral("Ctrl+A e \"%1\"").arg(last), ctrlA, typeHere(last, item(last)));
         run(QStringLiteral("Tab e \"%1\"").arg(top), byTab, typeHere(top, item(top)));
@@ -959,13 +1077,17 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
         run(QStringLiteral("um clique e \"%1\"").arg(typedText(first)), click(0.5), number(typedText(first)));
         run(QStringLiteral("um clique depois do fim e \"%1\"").arg(typedText(second)), click(1), number(typedText(second)));
         run(QStringLiteral("Ctrl+A e \"%1\"").arg(typedText(third)), ctrlA, number(typedText(third)));
-        run(QStringLiteral("End, Left, BackSpace e 9"), click(0.5), correct(1, u'9', [&](const QString& was, int at) {
-              // (a field shows its edit text while it is typed into: the number read is the one corrected)
-              return numberOutcome(k, at > 0 ? was.left(at - 1) + u'9' + was.mid(at) : was);
-            }));
+        // (a number of one digit has no middle to correct)
+        if (!k.integer || bound >= 15)
+          run(QStringLiteral("End, Left, BackSpace e 9"), click(0.5), correct(1, u'9', [&](const QString& was, int at) {
+                // (a field shows its edit text while it is typed into: the number read is the one corrected)
+                return numberOutcome(k, at > 0 ? was.left(at - 1) + u'9' + was.mid(at) : u'9' + was);
+              }));
         run(QStringLiteral("Tab e \"%1\"").arg(typedText(fourth)), byTab, number(typedText(fourth)));
-        if (!k.spin && !k.validated && k.decimals >= 0 && k.decimals < 3)
+        if (k.decimals >= 0 && k.decimals < 3)
           run(QStringLiteral("Ctrl+A e \"1.500\""), ctrlA, number(QStringLiteral("1.500")));
+        // A decimal separator in a whole number: refused naming the input, never dropped (15).
+        if (k.integer) run(QStringLiteral("Ctrl+A e \"1,5\""), ctrlA, number(QStringLiteral("1,5")));
         break;
       }
       case Kind::Masked: {
@@ -996,6 +1118,7 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
           return Outcome{pk::format::maskedNumber(k.column, {}), {}};
         });
         run(QStringLiteral("um clique e \"%1\"").arg(shortest), click(0.5), value(shortest));
+        for (const QString& p : pastes(k)) run(pasted(p), ctrlA, paste(p, [&](const QString& v) { return maskedOutcome(k, v); }));
         break;
       }
       case Kind::Date: {
@@ -1020,6 +1143,21 @@ class WindowTable : public DeskTest, public ::testing::WithParamInterface<size_t
               return dateOutcome(k, i > 0 ? v.left(i - 1) + u'1' + v.mid(i) : v);
             }));
         run(typed(QStringLiteral("Tab e"), at("20112025", "1015")), byTab, date(at("20112025", "1015")));
+        // A part typed after a click on it: the click takes the whole date, as every date's does, so
+        // the part starts a date from its day, half typed (refused where it is used), never put into
+        // another part of the date shown.
+        for (const auto& [part, position, digits] :
+             {std::tuple{"dia", 1, "20"}, std::tuple{"mês", 4, "01"}, std::tuple{"ano", 8, "2027"}})
+          run(QStringLiteral("um clique no %1 e %2").arg(QString::fromUtf8(part), QLatin1String(digits)),
+              [&, position = position] { return clickAtText(window, input, position); },
+              [&, digits = QString::fromLatin1(digits)] {
+                type(digits);
+                const Outcome o = dateOutcome(k, digits);
+                if (k.use == pk::data::DateUse::Value) return o;
+                Outcome told{o.shown, kToldWhereUsed};
+                told.quoted = o.quoted;
+                return told;
+              });
         if (k.use == pk::data::DateUse::Value) {
           run(typed(QStringLiteral("Ctrl+A e"), at("31022026", "1200")), ctrlA, date(at("31022026", "1200")));
         } else {
@@ -1684,13 +1822,28 @@ void receiptWindow(WindowTable& t, const QString& name, const std::function<void
       check, dismiss);
 }
 
+// The dates a filter window applies only once asked ("Usar período", "Usar data"), asked by a click
+// on the box, as the user asks them before typing them.
+void useDates(QWidget* filters) {
+  if (!filters) return;
+  for (QCheckBox* use : filters->findChildren<QCheckBox*>())
+    if (use->objectName().startsWith(QLatin1String("DataChk")) && use->isVisible() && use->isEnabled() &&
+        !use->isChecked()) {
+      pk::qttest::activate(filters);
+      QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(4, use->height() / 2));
+      EXPECT_TRUE(use->isChecked()) << use->text().toStdString() << ": the click did not tick it";
+    }
+}
+
 const std::vector<Row>& Rows() {
   using Check = const std::function<void(QWidget*)>&;
-  // A report's or a chart's filter window, from the repository.
+  // A report's or a chart's filter window, from the repository, its dates asked for.
   const auto filters = [](const char* description) {
     return [description](WindowTable& t, Check check) {
       t.host();
-      nonModal(t, t.reportFilters(QString::fromUtf8(description)), check);
+      QWidget* w = t.reportFilters(QString::fromUtf8(description));
+      useDates(w);
+      nonModal(t, w, check);
     };
   };
   // A look-up window a record window opens (a research module), by its title.
@@ -1743,7 +1896,7 @@ const std::vector<Row>& Rows() {
          t.startHostOnly();
          EXPECT_TRUE(driver.done());
        },
-       {}, 1e15, false},
+       {}, 1e15, nullptr, false},
       {"nova_senha",
        [](WindowTable& t, Check check) {
          t.userToChangePassword();
@@ -1756,7 +1909,7 @@ const std::vector<Row>& Rows() {
          driver.newPassword("NOVA12", "NOVA12");
          t.startHostOnly();
        },
-       {}, 1e15, false},
+       {}, 1e15, nullptr, false},
       {"principal", [](WindowTable& t, Check check) { t.host(); nonModal(t, t.mainWindowOf(), check); }},
       {"clientes",
        [](WindowTable& t, Check check) {
@@ -1864,7 +2017,9 @@ const std::vector<Row>& Rows() {
       {"relatorio_recebimentos_periodo", filters("Recebimentos por Período")},
       {"relatorio_recebimentos_forma", filters("Recebimentos por Forma de Pagamento")},
       {"relatorio_recebimentos_mes", filters("Recebimentos por Mês")},
-      {"grafico_ordens_situacao", filters("Ordens de Serviço por Situação (gráfico)")},
+      {"relatorio_ordem_servico", filters("Ordem de serviço em página inteira")},
+      {"grafico_ordens_situacao", filters("Ordens de Serviço por Situação (gráfico)"), {}, 1e15,
+       "its one filter is a choice of the company"},
       {"grafico",
        [](WindowTable& t, Check check) {
          // The chart its filter window shows ("Exibir").
@@ -1886,14 +2041,16 @@ const std::vector<Row>& Rows() {
            return chart != nullptr;
          }, 20000)) << "no chart";
          nonModal(t, chart, check);
-       }},
+       },
+       {}, 1e15, "it shows the chart"},
       {"barra_ferramentas",
        [](WindowTable& t, Check check) {
          t.host();
          QAction* item = t.menuItem("Janela", "Barra de Ferramentas...");
          ASSERT_TRUE(item);
          WindowTable::modal(QStringLiteral("Barra de Ferramentas"), [&] { item->trigger(); }, check);
-       }},
+       },
+       {}, 1e15, "two lists of the buttons"},
       {"empresa",
        [](WindowTable& t, Check check) {
          // The system account chooses the company it works with at the log-in.
@@ -1907,7 +2064,7 @@ const std::vector<Row>& Rows() {
          t.startHostOnly();
          EXPECT_TRUE(driver.done());
        },
-       {}, 1e15, false},
+       {}, 1e15, "a list of the companies", false},
       {"pesquisa_geral",
        [](WindowTable& t, Check check) {
          // The main window's search, its results shown under the box.
@@ -1934,7 +2091,8 @@ const std::vector<Row>& Rows() {
          ASSERT_TRUE(WindowTable::waitFor([&] { return search->deskframe() && search->deskframe()->isVisible(); }, 20000))
              << last->text().toStdString();
          nonModal(t, search->deskframe(), check);
-       }},
+       },
+       {}, 1e15, "a list of what was found"},
       {"localizar_cliente", lookup("Localizar Cliente", "custseek")},
       {"localizar_produto", lookup("Localizar Produto/Serviço", "goodseek")},
       {"nova_marca",
@@ -1950,7 +2108,8 @@ const std::vector<Row>& Rows() {
          t.host();
          t.menuItem("Cadastros", "Cadastro de Marcas e Modelos...")->trigger();
          nonModal(t, t.registry()->ModuleByName("brandbook")->deskframe(), check);
-       }},
+       },
+       {}, 1e15, "lists of the brands and their models"},
       {"novo_modelo",
        [](WindowTable& t, Check check) {
          t.host();
@@ -1972,7 +2131,8 @@ const std::vector<Row>& Rows() {
          t.host();
          t.menuItem("Cadastros", "Cadastro de Funcionários...")->trigger();
          nonModal(t, t.registry()->ModuleByName("signerbook")->deskframe(), check);
-       }},
+       },
+       {}, 1e15, "a list of the employees"},
       {"novo_funcionario",
        [](WindowTable& t, Check check) {
          t.host();
@@ -2085,6 +2245,29 @@ const std::vector<Row>& Rows() {
          pk::designer::DesignerWindow w(t.progFolder() + QStringLiteral("/Reports/ordens_mes.fr3"), {});
          w.show();
          nonModal(t, &w, check);
+       },
+       [](QWidget*) {
+         // The panel of the report (nothing chosen: a click beside the pages) and of an object (a click
+         // on the first text).
+         const auto clickAt = [](QWidget* window, const std::function<QPointF(pk::designer::DesignerWindow&)>& where) {
+           auto* w = static_cast<pk::designer::DesignerWindow*>(window);
+           pk::qttest::activate(w->canvas());
+           QTest::mouseClick(w->canvas(), Qt::LeftButton, {}, where(*w).toPoint());
+         };
+         return PageSteps{
+             {QStringLiteral("Relatório"),
+              [clickAt](QWidget* w) { clickAt(w, [](pk::designer::DesignerWindow&) { return QPointF(2, 2); }); }},
+             {QStringLiteral("Objeto"), [clickAt](QWidget* w) {
+                clickAt(w, [](pk::designer::DesignerWindow& d) {
+                  const pk::report::TemplateNode& page = d.document().children.at(0);
+                  for (int b = 0; b < int(page.children.size()); ++b)
+                    for (int o = 0; o < int(page.children[b].children.size()); ++o)
+                      if (page.children[b].children[o].element == QLatin1String("Memo"))
+                        return d.canvas()->objectRect({0, b, o}).center();
+                  return QPointF();
+                });
+                EXPECT_TRUE(static_cast<pk::designer::DesignerWindow*>(w)->selection().isObject()) << "no object chosen";
+              }}};
        }},
       {"visualizacao",
        [](WindowTable& t, Check check) {
@@ -2112,7 +2295,8 @@ const std::vector<Row>& Rows() {
            return preview && preview->isVisible();
          }, 20000)) << "no preview";
          nonModal(t, preview, check);
-       }},
+       },
+       {}, 1e15, "it shows the pages"},
   };
   return rows;
 }
@@ -2129,6 +2313,11 @@ TEST_P(WindowTable, EveryInputOfEveryPageIsWholeUsableAndTakesTheKeys) {
     if (!HasFatalFailure()) commands.run(w);
   });
   if (!HasFatalFailure()) commands.reopen();
+  if (row.typesNothing)
+    EXPECT_TRUE(FTyped.empty()) << row.name << " types into " << FTyped.size() << " inputs, yet it says it takes no typing: "
+                                << row.typesNothing;
+  else
+    EXPECT_FALSE(FTyped.empty()) << row.name << ": no input of the window was typed into";
   if (HasFailure() && !boxes.isEmpty()) ADD_FAILURE() << "boxes shown meanwhile: " << boxes.texts().join(" | ").toStdString();
   QStringList kinds;
   for (const auto& [kind, count] : FKinds) kinds << QStringLiteral("%1 %2").arg(kind).arg(count);

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTimer>
@@ -124,16 +125,20 @@ QWidget* NoticeHost(QWidget* control) {
 // for a field, what else is left out of that field joins it (the characters named, the length said
 // once), and another field's notice takes its place.
 namespace {
-void Notice(QWidget* control, const QString& caption, const QString& characters, int length, int lineBreak) {
+void Notice(QWidget* control, const QString& caption, const QString& characters, int length, int lineBreak,
+            const QString& sentence = {}) {
   QWidget* window = NoticeHost(control);
   auto* notice = window->findChild<QLabel*>(QStringLiteral("AvisoCaracteres"), Qt::FindDirectChildrenOnly);
   QStringList named;
   int told = 0, toldBreak = 1;
+  QString number;  // what a number's field did not take (the last said)
   if (notice && notice->isVisible() && notice->property("pkCaption").toString() == caption) {
     named = notice->property("pkCharacters").toStringList();
     told = notice->property("pkLength").toInt();
     toldBreak = notice->property("pkLineBreak").toInt();
+    number = notice->property("pkNumber").toString();
   }
+  if (!sentence.isEmpty()) number = sentence;
   for (const QString& c : CharactersOf(characters))
     if (!named.contains(c)) named << c;
   if (length > 0) {
@@ -184,11 +189,13 @@ void Notice(QWidget* control, const QString& caption, const QString& characters,
                                             "de fora.")
                                  .arg(caption)
                                  .arg(told));
+  if (!number.isEmpty()) said << number;
   notice->setText(said.join(u' '));
   notice->setProperty("pkCaption", caption);
   notice->setProperty("pkCharacters", named);
   notice->setProperty("pkLength", told);
   notice->setProperty("pkLineBreak", toldBreak);
+  notice->setProperty("pkNumber", number);
   // Below the control, or above it where the window ends first; as wide as the control, within reason.
   const int width = std::min(std::max(control->width(), 320), std::max(120, window->width() - 8));
   notice->setFixedWidth(width);
@@ -220,6 +227,18 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
 void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak) {
   if (!control || length <= 0) return;
   Notice(control, caption, QString(), length, lineBreak);
+}
+
+void TellNumberNotTaken(QWidget* control, const QString& caption, int most, bool foreign, const QString& text) {
+  if (!control) return;
+  const QString typed = text.simplified();
+  Notice(control, caption, QString(), 0, 1,
+         foreign ? QStringLiteral("O campo \"%1\" guarda telefones do Brasil: \"%2\" é de outro país e ficou de fora.")
+                       .arg(caption, typed)
+                 : QStringLiteral("O campo \"%1\" aceita no máximo %2 dígitos: \"%3\" passaria disso e ficou de fora.")
+                       .arg(caption)
+                       .arg(most)
+                       .arg(typed));
 }
 
 namespace {
@@ -342,6 +361,81 @@ void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies) {
     TTypedOver FTypedOver;
   };
   new Watch(edit, std::move(applies));
+}
+
+namespace {
+// The refusal of what a whole-number box holds (TypeWholeNumber), empty when it is taken.
+QString WholeNumberRefusal(const QLineEdit* edit, const QString& caption) {
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(edit->text(), 0);
+  bool fits = n.reading == pk::format::TypedNumber::Empty;
+  if (n.ok()) {
+    const qint64 v = n.plain.toLongLong(&fits);
+    fits = fits && v >= 0 && v <= edit->property("pkWholeMost").toLongLong();
+  }
+  return fits ? QString() : pk::data::invalidValueMessage(caption, edit->text(), QMetaType::LongLong);
+}
+}  // namespace
+
+void TypeWholeNumber(QLineEdit* edit, std::function<QString()> caption, qint64 most) {
+  // (A minus sign is no key of these boxes, nor a letter: they take neither.)
+  static const QRegularExpression keys(QStringLiteral("[0-9.,]*"));
+  edit->setValidator(new QRegularExpressionValidator(keys, edit));
+  edit->setProperty("pkWholeMost", most);
+  if (edit->accessibleName().isEmpty()) edit->setAccessibleName(caption());
+  TypeOverWhole(edit, [] { return true; });
+  class Leave : public QObject {
+   public:
+    Leave(QLineEdit* e, std::function<QString()> caption) : QObject(e), FEdit(e), FCaption(std::move(caption)) {
+      e->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::FocusIn) {
+        FEdit->setProperty("pkWholeToldByCommand", QVariant());  // leaving again is worth a word again
+      } else if (e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Tell();
+      } else if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) Tell();
+      }
+      return false;
+    }
+
+   private:
+    // Once the focus change is over: a command the click started may have told it meanwhile.
+    void Tell() {
+      if (FTelling || WholeNumberRefusal(FEdit, FCaption()).isEmpty()) return;
+      FTelling = true;
+      QTimer::singleShot(0, this, [this] {
+        FTelling = false;
+        const QString why = WholeNumberRefusal(FEdit, FCaption());
+        if (why.isEmpty() || !FEdit->isVisible() || FEdit->property("pkWholeToldByCommand").toString() == FEdit->text())
+          return;
+        QMessageBox::warning(FEdit->window(), QStringLiteral("Aviso"), why);
+        FocusRefused(FEdit);
+      });
+    }
+    QLineEdit* FEdit;
+    std::function<QString()> FCaption;
+    bool FTelling = false;
+  };
+  new Leave(edit, std::move(caption));
+}
+
+bool TakesWholeNumber(const QLineEdit* edit) { return edit && edit->property("pkWholeMost").isValid(); }
+
+qint64 WholeNumberOf(QLineEdit* edit, const QString& caption) {
+  const QString why = WholeNumberRefusal(edit, caption);
+  if (!why.isEmpty()) {
+    // The box telling it leaves the focus in it, its text chosen, to be typed again.
+    if (edit->isVisible()) {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->selectAll();
+    }
+    edit->setProperty("pkWholeToldByCommand", edit->text());
+    throw std::runtime_error(why.toStdString());
+  }
+  return pk::format::readTypedNumber(edit->text(), 0).plain.toLongLong();
 }
 
 QString LineEditTakes(QLineEdit* edit, const QString& text, const QPoint& at) {
@@ -568,6 +662,7 @@ void TDBEdit::SetDataSource(TDataSetIntf* dataSet, const QString& dataField) {
   if (FDataSet) FDataSet->disconnect(this);
   FDataSet = dataSet;
   FDataField = dataField;
+  FTyping->SetColumn(dataField, [this] { return CaptionOf(*this); });
   if (dataSet) {
     // Another record, or the same one read again or cancelled: pending text is no longer this
     // record's. A change of other fields, or the record going into edit, keeps it.

@@ -148,8 +148,12 @@ void TDateEdit::focusInEvent(QFocusEvent* e) {
 
 void TDateEdit::focusOutEvent(QFocusEvent* e) {
   FTypedOver.FocusOut();
-  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) FFault = {-1, 0};
+  const bool left = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+  if (left) FFault = {-1, 0};
   QLineEdit::focusOutEvent(e);
+  // A date left half typed is made too (the line edit tells only a whole one), so that what searches
+  // by it refuses it in words instead of keeping what it found for the date shown before.
+  if (left && Shown() != FEdited) Edited();
 }
 
 void TDateEdit::mousePressEvent(QMouseEvent* e) {

@@ -210,11 +210,18 @@ TMaskedValue TypeIntoEditMask(const QString& editMask, const QString& value, int
   TMaskedValue out{value, std::clamp(from, 0, int(value.size()))};
   out.value.remove(out.caret, std::clamp(to, out.caret, int(value.size())) - out.caret);
   // The mask's own punctuation, written with a number ("(41)98888-7777"), is no character of it.
-  for (const QChar c : WithoutEditMaskLiterals(editMask, text)) {
+  const QString typedText = WithoutEditMaskLiterals(editMask, text);
+  for (qsizetype i = 0; i < typedText.size(); ++i) {
+    const QChar c = typedText[i];
     QString typed = out.value;
     if (typed.size() < room) typed.insert(out.caret, c);
     else if (out.caret < typed.size()) typed[out.caret] = c;  // full: over the next one, as a mask types
-    else break;
+    else {
+      // No room left after the caret: what a position could still take stays out.
+      for (const QChar rest : QStringView(typedText).mid(i))
+        if (rest.isLetterOrNumber()) ++out.leftOut;
+      break;
+    }
     if (FirstMisfit(editMask, typed) >= 0) continue;
     out.value = typed;
     ++out.caret;

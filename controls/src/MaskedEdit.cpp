@@ -3,7 +3,10 @@
 #include "vx/DBControls.h"
 #include "vx/EditMask.h"
 
+#include "pk/format.h"
+
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QClipboard>
@@ -37,10 +40,46 @@ void TMaskedEdit::SetEditMask(const QString& editMask, int length) {
 }
 
 QString TMaskedEdit::Value() const {
-  return FForm.isEmpty() ? FEdit->text() : MaskedTextToValue(FForm, FEdit->displayText());
+  if (FForm.isEmpty()) return FEdit->text();
+  const QString shown = FEdit->displayText();
+  const QString value = MaskedTextToValue(FForm, shown);
+  // A mask that keeps its literals (a date's) half filled is read as shown, its blanks too: without
+  // them "1_/12/2026" read as another date, and "01/__/____" told as "01//".
+  if (!value.isEmpty() && EditMaskKeepsLiterals(FForm)) {
+    const QChar blank = Blank();
+    for (const int p : EditMaskInputPositions(FForm))
+      if (p >= shown.size() || shown[p] == blank) return shown;
+  }
+  return value;
 }
 
 bool TMaskedEdit::HasForms() const { return EditMaskHasForms(FMask); }
+
+void TMaskedEdit::SetColumn(const QString& column, std::function<QString()> caption) {
+  FKind = int(pk::format::numberKindOf(column));
+  FCaption = std::move(caption);
+}
+
+// (A number's mask keeps no literals: its value is its digits, typed as a mask with forms is.)
+bool TMaskedEdit::Typed() const { return HasForms() || (FKind != 0 && !FMask.isEmpty() && !EditMaskKeepsLiterals(FMask)); }
+
+bool TMaskedEdit::Counted() const { return FKind != 0 && FMask.isEmpty(); }
+
+bool TMaskedEdit::TakeNumber(QString& text) const {
+  if (FKind == 0) return true;
+  const pk::format::TypedDigits typed = pk::format::readTypedDigits(pk::format::NumberKind(FKind), text);
+  if (typed.reading == pk::format::TypedDigits::Foreign) {
+    TellNotTaken(text, true);
+    return false;
+  }
+  text = typed.value;
+  return true;
+}
+
+void TMaskedEdit::TellNotTaken(const QString& text, bool foreign) const {
+  TellNumberNotTaken(FEdit, FCaption ? FCaption() : QString(), pk::format::mostDigits(pk::format::NumberKind(FKind)),
+                     foreign, text);
+}
 
 QChar TMaskedEdit::Blank() const {
   const QString input = InputMaskFromEditMask(FForm);  // "<mask>;<blank>"
@@ -108,13 +147,36 @@ void TMaskedEdit::Apply(const QString& value, int caret) {
 }
 
 void TMaskedEdit::Insert(const QString& text) {
+  if (Counted()) {
+    const int from = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+    Insert(text, from, FEdit->hasSelectedText() ? FEdit->selectionEnd() : from);
+    return;
+  }
   const TState s = Read();
   Insert(text, s.from, s.to);
 }
 
 void TMaskedEdit::Insert(const QString& text, int from, int to) {
-  const QString taken = FFilter ? FFilter(text) : text;
+  QString taken = FFilter ? FFilter(text) : text;
+  if (!TakeNumber(taken)) return;
+  if (Counted()) {
+    // [from, to) of the text: the line edit puts it in (its own undo), once the number has room for it.
+    QString after = FEdit->text();
+    after.replace(from, to - from, taken);
+    const pk::format::NumberKind kind = pk::format::NumberKind(FKind);
+    if (pk::format::readTypedDigits(kind, after).digits > pk::format::mostDigits(kind)) {
+      TellNotTaken(text, false);
+      return;
+    }
+    FEdit->setSelection(from, to - from);
+    FEdit->insert(taken);
+    return;
+  }
   const TMaskedValue typed = TypeIntoEditMask(FMask, Read().value, from, to, taken);
+  if (FKind != 0 && typed.leftOut > 0) {
+    TellNotTaken(text, false);
+    return;
+  }
   // Nothing of it goes in: the value and its selection stay as they are.
   if (typed.caret == from) return;
   Edit(typed.value, typed.caret);
@@ -133,7 +195,7 @@ void TMaskedEdit::Remove(int direction) {
 }
 
 void TMaskedEdit::Normalize() {
-  if (FApplying || !HasForms()) return;
+  if (FApplying || !Typed()) return;
   const TState s = Read();
   // Gaps are blanks between what the value holds; the form is the one that fits it.
   const QString shown = FEdit->displayText();
@@ -149,25 +211,28 @@ void TMaskedEdit::Normalize() {
 }
 
 bool TMaskedEdit::Key(QKeyEvent* e) {
-  if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
-    Undo(e->matches(QKeySequence::Undo));
-    return true;
-  }
   if (e->matches(QKeySequence::Paste)) {
     Insert(QGuiApplication::clipboard()->text());
     return true;
   }
-  if (e->matches(QKeySequence::Cut)) {
-    if (FEdit->hasSelectedText()) {
-      FEdit->copy();
-      Remove(0);
+  // (A number's edit without a mask deletes, undoes and moves as the line edit does.)
+  if (!Counted()) {
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+      Undo(e->matches(QKeySequence::Undo));
+      return true;
     }
-    return true;
-  }
-  const Qt::KeyboardModifiers modifiers = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-  if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
-    Remove(e->key() == Qt::Key_Backspace ? -1 : 1);
-    return true;
+    if (e->matches(QKeySequence::Cut)) {
+      if (FEdit->hasSelectedText()) {
+        FEdit->copy();
+        Remove(0);
+      }
+      return true;
+    }
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && modifiers == Qt::NoModifier) {
+      Remove(e->key() == Qt::Key_Backspace ? -1 : 1);
+      return true;
+    }
   }
   const QString text = e->text();
   if (text.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
@@ -178,11 +243,37 @@ bool TMaskedEdit::Key(QKeyEvent* e) {
 }
 
 bool TMaskedEdit::Drop(QDropEvent* e) {
+  // The drop handed on to the line edit itself passes.
+  static QEvent* passing = nullptr;
   const QMimeData* data = e->mimeData();
-  if (!data || !data->hasText() || e->source() == FEdit) return false;  // moved within: the edit's own
+  if (e == passing || !data || !data->hasText() || e->source() == FEdit) return false;  // moved within: the edit's own
+  const auto refuse = [e](const QString& text, const TMaskedEdit* typing, bool foreign) {
+    if (typing) typing->TellNotTaken(text, foreign);
+    DropText(e, QString(), [](QDropEvent*) {});
+    return true;
+  };
+  QString taken = FFilter ? FFilter(data->text()) : data->text();
+  if (!TakeNumber(taken)) return refuse(data->text(), nullptr, true);
+  if (Counted()) {
+    // Where it falls, if the number has room for it: the number without its punctuation goes in by
+    // the edit's own drop (a copy, where it went in so: its source keeps it whole).
+    QString after = FEdit->text();
+    after.insert(FEdit->cursorPositionAt(e->position().toPoint()), taken);
+    const pk::format::NumberKind kind = pk::format::NumberKind(FKind);
+    if (pk::format::readTypedDigits(kind, after).digits > pk::format::mostDigits(kind))
+      return refuse(data->text(), this, false);
+    if (taken == data->text()) return false;
+    DropText(e, taken, [this](QDropEvent* d) {
+      QEvent* outer = std::exchange(passing, d);
+      QCoreApplication::sendEvent(FEdit, d);
+      passing = outer;
+    });
+    return true;
+  }
   const int at = IndexAt(FEdit->cursorPositionAt(e->position().toPoint()));
   const QString value = Read().value;
-  const TMaskedValue typed = TypeIntoEditMask(FMask, value, at, at, FFilter ? FFilter(data->text()) : data->text());
+  const TMaskedValue typed = TypeIntoEditMask(FMask, value, at, at, taken);
+  if (FKind != 0 && typed.leftOut > 0) return refuse(data->text(), this, false);
   // What went in against what the text holds besides the mask's punctuation: a drop taken whole is
   // moved as the drag asks, one cut on the way copied.
   const QString went = typed.value.mid(at, typed.caret - at);
@@ -197,8 +288,8 @@ bool TMaskedEdit::Drop(QDropEvent* e) {
 bool TMaskedEdit::eventFilter(QObject* watched, QEvent* e) {
   // (An edit being destroyed is no line edit any more: the events its widget part still sends, a
   // focus or a window leaving, are none of its typing.)
-  if (watched != FEdit || !qobject_cast<QLineEdit*>(watched) || FMask.isEmpty()) return false;
-  switch (e->type()) {
+  if (watched != FEdit || !qobject_cast<QLineEdit*>(watched) || (FMask.isEmpty() && !Counted())) return false;
+  if (!FMask.isEmpty()) switch (e->type()) {
     case QEvent::FocusIn: {
       // Reached by the keyboard it is selected whole, as an edit without a mask is, so that what is
       // typed replaces it: the line edit itself puts the caret on its first position, and a shorter
@@ -216,7 +307,7 @@ bool TMaskedEdit::eventFilter(QObject* watched, QEvent* e) {
     default:
       break;
   }
-  if (!HasForms() || FEdit->isReadOnly()) return false;
+  if (!(Typed() || Counted()) || FEdit->isReadOnly()) return false;
   switch (e->type()) {
     case QEvent::KeyPress:
       return Key(static_cast<QKeyEvent*>(e));
@@ -245,6 +336,8 @@ bool TMaskedEdit::eventFilter(QObject* watched, QEvent* e) {
         std::function<void()> act;
         if (name == QLatin1String("edit-paste") || text == QLineEdit::tr("&Paste")) {
           act = [this] { Insert(QGuiApplication::clipboard()->text()); };
+        } else if (Counted()) {
+          continue;  // the line edit's own undo, cut and the rest
         } else if (name == QLatin1String("edit-undo") || text == QLineEdit::tr("&Undo")) {
           a->setEnabled(!stale && !FUndo.isEmpty());
           act = [this] { Undo(true); };

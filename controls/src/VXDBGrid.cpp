@@ -317,6 +317,9 @@ class TGridDelegate : public QStyledItemDelegate {
     if (auto* line = qobject_cast<QLineEdit*>(editor); line && ds && col.Field >= 0 && ds->TextLength(col.Field) > 0) {
       line->setMaxLength(ds->TextLength(col.Field));
       StopAtLength(line, [title = col.Title] { return title; });
+      // A CPF/CNPJ, telephone or CEP cell takes it as every field of such a column does.
+      if (const QString name = ds->Field(col.Field).FieldName(); pk::format::numberKindOf(name) != pk::format::NumberKind::None)
+        TMaskedEdit::Of(line)->SetColumn(name, [title = col.Title] { return title; });
     }
     editor->setProperty("pkField", col.Field);
     editor->setProperty("pkCaption", col.Title);

@@ -297,3 +297,71 @@ TEST(DBEdit, TheNoticeBelongsToTheRecordWindowAndClosesWithIt) {
   EXPECT_TRUE(notice.isNull());
   EXPECT_TRUE(main.findChildren<QLabel*>("AvisoCaracteres").isEmpty());
 }
+
+// A CPF/CNPJ, telephone or CEP pasted as it is copied, or typed past what it holds: the number it is,
+// or refused whole in the notice beside the field, the field keeping what it held (a telephone's
+// twelfth digit used to push its first eleven into another number, a country code to become its area
+// code). Masked or not, the fields take it one way.
+TEST(DBEdit, ANumberPastedAsItIsCopiedIsThatNumberOrRefusedInWords) {
+  struct Case {
+    const char* column;
+    const char* mask;
+    const char* label;
+    const char* before;  // stored
+    bool paste;          // pasted over the whole (Ctrl+A, Ctrl+V), or typed from a click past the end
+    QString typed, after, told;
+  };
+  const QString phoneTold = QStringLiteral("O campo \"Telefone\" aceita no máximo 11 dígitos: \"%1\" passaria disso e ficou de fora.");
+  const char* phone = "(99)c9999-9999;0; ";
+  const QList<Case> cases = {
+      {"NR_TEL", phone, "Telefone", "", true, "+55 41 98888-7777", "41988887777", {}},
+      {"NR_TEL", phone, "Telefone", "41988887777", true, "+55 (41) 3333-4444", "4133334444", {}},
+      {"NR_TEL", phone, "Telefone", "", true, "5541988887777", "41988887777", {}},
+      {"NR_TEL", phone, "Telefone", "4133334444", true, "419888877771", "4133334444", phoneTold.arg("419888877771")},
+      {"NR_TEL", phone, "Telefone", "", false, "419888877771", "41988887777", phoneTold.arg("1")},
+      {"NR_TEL", phone, "Telefone", "4133334444", true, "+1 212 555-1234", "4133334444",
+       "O campo \"Telefone\" guarda telefones do Brasil: \"+1 212 555-1234\" é de outro país e ficou de fora."},
+      {"NR_TEL", "", "Telefone", "", true, "+55 41 98888-7777", "41988887777", {}},
+      {"NR_CPF", "", "CPF/CNPJ", "", true, "11.222.333/0001-81", "11222333000181", {}},
+      {"NR_CPF", "", "CPF/CNPJ", "52998224725", true, "112.223.330.001-811", "52998224725",
+       "O campo \"CPF/CNPJ\" aceita no máximo 14 dígitos: \"112.223.330.001-811\" passaria disso e ficou de fora."},
+      {"NR_CPF", "", "CPF/CNPJ", "", false, "112223330001811", "11222333000181",
+       "O campo \"CPF/CNPJ\" aceita no máximo 14 dígitos: \"1\" passaria disso e ficou de fora."},
+      {"NR_CEP", "!99999-999;0; ", "CEP", "", true, "80010-000", "80010000", {}},
+      {"NR_CEP", "!99999-999;0; ", "CEP", "01001000", true, "80010-0001", "01001000",
+       "O campo \"CEP\" aceita no máximo 8 dígitos: \"80010-0001\" passaria disso e ficou de fora."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 \"%3\"").arg(c.column, c.paste ? "colado" : "digitado", c.typed).toStdString());
+    pk::data::DataSet raw;
+    pk::data::Field f;
+    f.name = c.column;
+    f.label = QString::fromUtf8(c.label);
+    f.type = QMetaType::QString;
+    f.size = 20;
+    f.editMask = c.mask;
+    raw.createTable({f});
+    raw.append();
+    if (*c.before) raw.setValue(0, QString::fromLatin1(c.before));
+    vx::TPkDataSet ds(&raw);
+    QWidget window;
+    window.resize(500, 200);
+    auto* edit = new vx::TDBEdit(&window);
+    edit->setGeometry(10, 10, 400, 24);
+    edit->SetDataSource(&ds, c.column);
+    window.show();
+    ASSERT_TRUE(pk::qttest::activate(&window));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    if (c.paste) {
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QApplication::clipboard()->setText(c.typed);
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClicks(edit, c.typed);
+    }
+    edit->UpdateRecord();
+    EXPECT_EQ(raw.value(c.column).toString(), c.after);
+    auto* notice = window.findChild<QLabel*>("AvisoCaracteres");
+    EXPECT_EQ(notice && notice->isVisible() ? notice->text() : QString(), c.told);
+  }
+}

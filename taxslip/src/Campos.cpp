@@ -9,6 +9,7 @@
 #include "pk/data/dataset.h"
 #include "pk/format.h"
 #include "vx/DBControls.h"
+#include "vx/MaskedEdit.h"
 #include "vx/TypedInput.h"
 #include "vx/PkDataSet.h"
 
@@ -110,6 +111,8 @@ TEditCampo::TEditCampo(vx::TPkDataSet* ds, const QString& campo, QWidget* parent
   vx::MakeTypedInput(
       this, [this] { return FSujo && !isReadOnly(); }, [this] { return Confirmar(); }, [this] { Recarregar(); });
   vx::StopAtLength(this, [this] { return Rotulo(); });
+  // A CPF/CNPJ, telephone or CEP is taken as every field of such a column takes it.
+  vx::TMaskedEdit::Of(this)->SetColumn(FCampo, [this] { return Rotulo(); });
   connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
     // A character the column cannot hold stops where it is typed, pasted or dropped; so does the
     // punctuation of a CPF/CNPJ pasted with it: the column holds the digits.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 
 #include "DM1.h"
 #include "pk/data/dataset.h"
-#include "pk/format.h"
 #include "pk/ini.h"
 #include "shared/Funcoes.h"
 #include "vx/DateEdit.h"
@@ -317,11 +315,10 @@ TFrmPesqNotas::TFrmPesqNotas(TDM1& dm, const QString& pastaPrograma, int codEmpr
   FEmissao->setChecked(true);
   FDe = new QLineEdit(this);
   FAte = new QLineEdit(this);
-  for (QLineEdit* e : {FDe, FAte}) {
-    e->setValidator(new QIntValidator(0, 999999999, e));
-    // A number is typed over, as every number box takes it: "1" typed after a click on "1500" is 1.
-    vx::TypeOverWhole(e, [] { return true; });
-  }
+  // Whole numbers, typed over as every number box takes them ("1" typed after a click on "1500" is
+  // 1); a separator typed stays, to be refused naming the box ("1.0" was 10).
+  for (const auto& [e, rotulo] : {std::pair{FDe, "De"}, std::pair{FAte, "Até"}})
+    vx::TypeWholeNumber(e, [r = QString::fromUtf8(rotulo)] { return r; }, 999999999);
   g->addWidget(new QLabel(QStringLiteral("De:"), this), 1, 0);
   g->addWidget(FDe, 1, 1);
   g->addWidget(new QLabel(QStringLiteral("Até:"), this), 1, 2);
@@ -365,23 +362,15 @@ void TFrmPesqNotas::Pesquisar() {
         QMessageBox::warning(this, QStringLiteral("Aviso"), QString::fromUtf8(e.what()));
         return;
       }
-  // The numbers read as every number typed; "1.500" (which the box lets through) is refused in words,
-  // where it searched from 0.
+  // The numbers read as every whole number typed; "1.500" or "1.0" is refused in words.
   int limites[2] = {0, 0};
   const std::pair<QLineEdit*, const char*> caixas[] = {{FDe, "De"}, {FAte, "Até"}};
-  for (int i = 0; i < 2; ++i) {
-    const pk::format::TypedNumber n = pk::format::readTypedNumber(caixas[i].first->text(), 0);
-    if (n.reading == pk::format::TypedNumber::Empty) continue;
-    bool ok = n.ok();
-    limites[i] = ok ? n.plain.toInt(&ok) : 0;
-    if (!ok) {
-      QMessageBox::warning(this, QStringLiteral("Aviso"),
-                           pk::data::invalidValueMessage(QString::fromUtf8(caixas[i].second), caixas[i].first->text(),
-                                                         QMetaType::Int));
-      caixas[i].first->setFocus();
+  for (int i = 0; i < 2; ++i) try {
+      limites[i] = int(vx::WholeNumberOf(caixas[i].first, QString::fromUtf8(caixas[i].second)));
+    } catch (const std::exception& e) {
+      QMessageBox::warning(this, QStringLiteral("Aviso"), QString::fromUtf8(e.what()));
       return;
     }
-  }
   FPesquisa->Close();
   FPesquisa->SetParam("CD_EMP", FEmpresa);
   FPesquisa->SetParam("TP_PSQ", FRps->isChecked() ? "R" : FNumero->isChecked() ? "N" : "E");

@@ -70,6 +70,10 @@ void TellLeftOut(QWidget* control, const QString& caption, const QString& charac
 // given later is the one named. LineEditStopped tells it for an edit set up so, as a drop cut
 // beforehand (LineEditTakes) does.
 void TellTooLong(QWidget* control, const QString& caption, int length, int lineBreak = 1);
+// A CPF/CNPJ, telephone or CEP its field does not take (pk::format::readTypedDigits), told in the same
+// notice: `text` (typed or pasted) would pass the `most` digits the field holds, or is a telephone of
+// another country (`foreign`). The field keeps what it held.
+void TellNumberNotTaken(QWidget* control, const QString& caption, int most, bool foreign, const QString& text);
 void StopAtLength(QLineEdit* edit, std::function<QString()> caption);
 void LineEditStopped(QLineEdit* edit);
 // After the box telling a field's refusal is closed, the field takes the focus back (its window the
@@ -115,6 +119,20 @@ class TTypedOver {
 // TTypedOver for a line edit that is no class of ours (a dialog's value box), from an event filter,
 // while `applies` says so (the value box of a date).
 void TypeOverWhole(QLineEdit* edit, std::function<bool()> applies);
+// A box of a dialog that takes a whole number (a report filter's, a note search's "De:" and "Até:"):
+// digits and the separators people type with them stay as typed, and the one reading of typed numbers
+// reads them with no decimals (pk::format::readTypedNumber), never dropping a separator into another
+// number ("1,5" was 15, "1.0" was 10). Left holding one with decimals, no number or one past `most`,
+// it says so in a box naming `caption`, keeping what was typed, the focus back in it; a command that
+// reads it (WholeNumberOf) tells it itself, and the leaving then does not tell it again. Typed over
+// whole, as every number box is.
+void TypeWholeNumber(QLineEdit* edit, std::function<QString()> caption, qint64 most = 999999999999999);
+// The whole number typed into such a box, 0 when it is empty; raises std::runtime_error with the
+// refusal's words (naming `caption`) when it holds none.
+qint64 WholeNumberOf(QLineEdit* edit, const QString& caption);
+// Whether the box was made one of whole numbers (TypeWholeNumber); its accessible name is then the
+// caption that names it.
+bool TakesWholeNumber(const QLineEdit* edit);
 // Whether what an edit of the field shows is typed over (TTypedOver): a number (one the edit shows
 // without a mask) or a date. Every edit of a field's value asks it, so a click into any of them
 // takes a number or a date whole.

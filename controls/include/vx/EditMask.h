@@ -36,13 +36,14 @@ QList<int> EditMaskInputPositions(const QString& editMask);
 bool EditMaskHasForms(const QString& editMask);
 struct TMaskedValue {
   QString value;
-  int caret = 0;  // in characters of the value
+  int caret = 0;    // in characters of the value
+  int leftOut = 0;  // letters and digits of the text typed that found no room after the caret
 };
 // `text` typed, pasted or dropped in place of value[from, to) of a mask with forms: its characters
 // go in one after the other at the caret, each where a position of the form that then fits takes
 // it; the mask's literals and what no position takes are passed over (a number pasted with its
 // punctuation gives its digits). Once the value has every position, a character replaces the one
-// after the caret, as a full mask is typed over; at its end nothing more goes in.
+// after the caret, as a full mask is typed over; at its end nothing more goes in (leftOut counts it).
 TMaskedValue TypeIntoEditMask(const QString& editMask, const QString& value, int from, int to, const QString& text);
 // value[from, to) taken out of a mask with forms (a Backspace, a Delete, a selection cut), the
 // caret where it was.

@@ -4,7 +4,9 @@
 // what is typed replaces it; a click past what it holds goes on after it, past a full one selects
 // it (PlaceClickInMask). A mask with forms ("(99)c9999-9999;0; ", ten or eleven digits) is typed
 // as a text is (TypeIntoEditMask): each key, paste, drop or deletion goes where the caret is and
-// leaves it there, the value shown in the form that fits it.
+// leaves it there, the value shown in the form that fits it. So is the mask of a CPF/CNPJ, telephone
+// or CEP column (SetColumn), whose edit, masked or not, takes what is typed, pasted or dropped by the
+// one reading of such numbers (pk::format::readTypedDigits).
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,11 +30,18 @@ class TMaskedEdit : public QObject {
   QString EditMask() const { return FMask; }
   // The form of the mask in use (the mask itself unless it has forms).
   QString Form() const { return FForm; }
-  // What the edit holds as its field stores it (MaskedTextToValue); its text without a mask.
+  // What the edit holds as its field stores it (MaskedTextToValue); its text without a mask. A mask
+  // that keeps its literals (a date's) half filled gives its text as shown, blanks too, for the one
+  // reading of dates to refuse it as half typed.
   QString Value() const;
   // What of a text typed, pasted or dropped may go in (a data edit leaves out, and tells, what its
   // field cannot hold, and turns it to upper case).
   void SetFilter(std::function<QString(const QString&)> filter) { FFilter = std::move(filter); }
+  // The column the edit writes. A CPF/CNPJ, telephone or CEP column (pk::format::numberKindOf) takes
+  // a number without its punctuation and a telephone without Brazil's country code; a text that would
+  // pass the digits such a number has, or a telephone of another country, is refused whole and told
+  // by the field's notice naming `caption` (TellNumberNotTaken), never cut into another number.
+  void SetColumn(const QString& column, std::function<QString()> caption);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -44,6 +53,14 @@ class TMaskedEdit : public QObject {
     int caret = 0, from = 0, to = 0;  // in characters of the value; [from, to) is the selection
   };
   bool HasForms() const;
+  // Typed here through its mask: a mask with forms, or a number's mask.
+  bool Typed() const;
+  // A number's edit without a mask: what goes in is read here, the rest is the line edit's own.
+  bool Counted() const;
+  // What of `text` the number takes (its punctuation and country code left out); false, told, when
+  // it is none of the column's.
+  bool TakeNumber(QString& text) const;
+  void TellNotTaken(const QString& text, bool foreign) const;
   TState Read() const;
   // Characters of the value before display position `pos`.
   int IndexAt(int pos) const;
@@ -73,6 +90,8 @@ class TMaskedEdit : public QObject {
   QList<TStep> FUndo, FRedo;
   QString FShown;  // the text this typing last showed: another one (the record read anew) ends the history
   std::function<QString(const QString&)> FFilter;
+  int FKind = 0;  // the column's pk::format::NumberKind
+  std::function<QString()> FCaption;
   bool FApplying = false;
 };
 

@@ -3,6 +3,7 @@
 #include "vx/ModuleInterface.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -661,11 +662,18 @@ void TFrmCad_OrdensServico::ExcluiItem() {
   itens->Delete();
 }
 
-// Entering a date edit puts the caret at its start with nothing selected. The window sees every
-// event of the application (its key preview): any other edit, a value edit of its own or a field
-// of another window, keeps what taking the focus gives it.
+// Entering a date edit by Tab puts the caret at its start with nothing selected, so the date typed
+// there fills it from its day. A click follows the rule of every date field (the whole date taken,
+// the arrows moving between its parts): with the caret put at the start after it, the month or the
+// year typed where it was clicked went into the day. The window sees every event of the application
+// (its key preview): any other edit, a value edit of its own or a field of another window, keeps what
+// taking the focus gives it.
 bool TFrmCad_OrdensServico::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusIn && FDatas.contains(watched))
+  const auto byTab = [e] {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+  };
+  if (e->type() == QEvent::FocusIn && FDatas.contains(watched) && byTab())
     if (auto* edit = qobject_cast<vx::TDBEdit*>(watched))
       QTimer::singleShot(0, edit, [edit] {
         edit->deselect();

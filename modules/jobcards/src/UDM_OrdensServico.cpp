@@ -285,7 +285,7 @@ void TDM_OrdensServico::CriaVenda() {
     f.SetDisplayFormat(QString::fromLatin1(format));
     f.SetMoney(money);
   };
-  // The window puts the caret at a date's start: its digits are typed over the mask's places.
+  // Entered by Tab, the window puts the caret at a date's start: its digits are typed over the mask's places.
   auto mascara = [](vx::TPkDataSet* ds, const char* field, const char* mask) {
     if (const int i = ds->FindField(QString::fromLatin1(field)); i >= 0)
       ds->FieldRef(i).SetEditMask(QString::fromLatin1(mask));

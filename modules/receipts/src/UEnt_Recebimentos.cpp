@@ -1,6 +1,7 @@
 #include "receipts/UEnt_Recebimentos.h"
 
 #include "pk/ini.h"
+#include "vx/SpinEdit.h"
 #include "vx/messages.h"
 
 #include <QAbstractSpinBox>
@@ -312,13 +313,14 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   AddEdit(p, QStringLiteral("T.NR_JRZ"), QStringLiteral("Juros/Mês:"), n, QStringLiteral("NR_JRZ"), true);
   AddEdit(p, QStringLiteral("T.NR_VLR_FIN"), QStringLiteral("Total Financiamento:"), n, QStringLiteral("NR_VLR_FIN"));
   AddEdit(p, QStringLiteral("T.NR_VLR"), QStringLiteral("Valor Recebimento:"), n, QStringLiteral("NR_VLR"), true);
-  SpinEdit2 = new QSpinBox(p);
+  SpinEdit2 = new vx::TSpinEdit(p);
   SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
   SpinEdit2->setRange(1, 10);
-  // A count of instalments clicked into is typed anew, not added to: "1" and a 5 would be 15, past
-  // the largest count, and the key would be refused without a sign.
-  vx::TypeOverWhole(SpinEdit2);
-  static_cast<QFormLayout*>(p->layout())->addRow(Caption(QStringLiteral("Parcelas:"), p), SpinEdit2);
+  // (A count of instalments clicked into is typed anew, not added to: "1" and a 5 would be 15, past
+  // the largest count; "1,5" is refused naming its label.)
+  QLabel* parcelas = Caption(QStringLiteral("Parcelas:"), p);
+  parcelas->setBuddy(SpinEdit2);
+  static_cast<QFormLayout*>(p->layout())->addRow(parcelas, SpinEdit2);
   connect(SpinEdit2, &QSpinBox::valueChanged, this, [this](int v) {
     if (FSyncing || Pagina() != pgCartao) return;
     RunCommand([this, v] { FDM->FQ_Numerarios->SetValueOf(QStringLiteral("NR_PAR"), v); });
@@ -351,11 +353,12 @@ TFrmEnt_Numerario::TFrmEnt_Numerario(TFrmEnt_Recebimentos* owner, TDM_Recebiment
   LbAdicional = new QLabel(p);
   LbAdicional->setObjectName(QStringLiteral("LbAdicional"));
   form->addRow(Caption(QStringLiteral("Adicional/Parcela:"), p), LbAdicional);
-  SpinEdit1 = new QSpinBox(p);
+  SpinEdit1 = new vx::TSpinEdit(p);
   SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
   SpinEdit1->setRange(1, 10);
-  vx::TypeOverWhole(SpinEdit1);
-  form->addRow(Caption(QStringLiteral("Parcelas:"), p), SpinEdit1);
+  parcelas = Caption(QStringLiteral("Parcelas:"), p);
+  parcelas->setBuddy(SpinEdit1);
+  form->addRow(parcelas, SpinEdit1);
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) {
     if (FSyncing) return;
     RunCommand([this, v] {

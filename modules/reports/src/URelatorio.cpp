@@ -4,6 +4,7 @@
 #include "pk/data/dataset.h"
 #include "pk/format.h"
 #include "pk/ReportFiles.h"
+#include "vx/DBControls.h"
 #include "vx/DateEdit.h"
 #include "vx/TypedInput.h"
 #include "vx/User.h"
@@ -33,25 +34,14 @@ constexpr int kWidth = 445;
 
 QString rowName(const char* stem, int n) { return QString::fromLatin1(stem) + QString::number(n); }
 
-// A number typed into a filter, read as every number typed is ("," or "." the decimal separator);
-// a text that is no number is refused naming the filter. A blank input is 0.
-pk::format::TypedNumber typedFilterNumber(const QString& text, const QString& caption, bool decimal) {
-  const pk::format::TypedNumber n = pk::format::readTypedNumber(text, decimal ? -1 : 0);
+// A number typed into a decimal filter, read as every number typed is ("," or "." the decimal
+// separator); a text that is no number is refused naming the filter. A blank input is 0. (A whole
+// number's filter is read by the whole-number boxes' own reading, vx::WholeNumberOf.)
+double parseDecimal(const QString& text, const QString& caption) {
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(text, -1);
   if (n.reading != pk::format::TypedNumber::Empty && !n.ok())
-    throw std::runtime_error(
-        pk::data::invalidValueMessage(caption, text, decimal ? QMetaType::Double : QMetaType::LongLong).toStdString());
-  return n;
-}
-
-double parseDecimal(const QString& text, const QString& caption) { return typedFilterNumber(text, caption, true).value; }
-
-qint64 parseInteger(const QString& text, const QString& caption) {
-  const pk::format::TypedNumber n = typedFilterNumber(text, caption, false);
-  if (!n.ok()) return 0;
-  bool ok = false;
-  const qint64 v = n.plain.toLongLong(&ok);
-  if (!ok) throw std::runtime_error(pk::data::invalidValueMessage(caption, text, QMetaType::LongLong).toStdString());
-  return v;
+    throw std::runtime_error(pk::data::invalidValueMessage(caption, text, QMetaType::Double).toStdString());
+  return n.value;
 }
 
 // The check box of a check-list row holds the row's value.
@@ -223,9 +213,12 @@ QWidget* TFrmRelatorio::CreateIntFilter(int row, const TReportFilter& f, bool de
     auto* edit = new QLineEdit(this);
     edit->setObjectName(rowName(stem, row + 1));
     edit->setGeometry(x, GetTop(row), 120, edit->sizeHint().height());
-    // Digits only; a decimal input also takes its separator ("." is typed as ",").
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(decimal ? QStringLiteral("[0-9,]*") : QStringLiteral("[0-9]*")), edit));
+    // Digits only; a decimal input also takes its separator ("." is typed as ","). A whole number's
+    // keeps the separator typed, to refuse it naming the filter ("1,5" was taken as 15).
+    if (decimal)
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edit));
+    else
+      vx::TypeWholeNumber(edit, [caption = f.Caption()] { return caption; });
     edit->setProperty("decimal", decimal);
     return edit;
   };
@@ -431,7 +424,7 @@ QCheckBox* TFrmRelatorio::DateCheck(int index) const { return FDateChecks.at(std
 qint64 TFrmRelatorio::GetIntFilterValue(const QString& name) const {
   const int i = FindFilter(name);
   auto* edit = i >= 0 ? qobject_cast<QLineEdit*>(FirstFields[i]) : nullptr;
-  return edit ? parseInteger(edit->text(), FReport->GetFilter(i)->Caption()) : 0;
+  return edit ? vx::WholeNumberOf(edit, FReport->GetFilter(i)->Caption()) : 0;
 }
 
 double TFrmRelatorio::GetDecFilterValue(const QString& name) const {
@@ -558,8 +551,8 @@ void TFrmRelatorio::SetFilters() {
     switch (f.FilterType()) {
       case UReport::fitInteger:
         if (!text(start).isEmpty() || (f.Ranged() && !text(end).isEmpty())) {
-          f.SetStartValueAsInteger(parseInteger(text(start), f.Caption()));
-          if (f.Ranged()) f.SetEndValueAsInteger(parseInteger(text(end), f.Caption()));
+          f.SetStartValueAsInteger(vx::WholeNumberOf(qobject_cast<QLineEdit*>(start), f.Caption()));
+          if (f.Ranged()) f.SetEndValueAsInteger(vx::WholeNumberOf(qobject_cast<QLineEdit*>(end), f.Caption()));
         }
         break;
       case UReport::fitNumeric:

@@ -222,23 +222,36 @@ TEST_F(Dialogs, ANumberFilterIsReadAsEveryNumberTyped) {
   auto* d = Open<TFrmRelatorio>("numeros");
   ASSERT_TRUE(d) << boxes.lastText().toStdString();
   ASSERT_TRUE(pk::qttest::activate(d));
+  auto* qtd = qobject_cast<QLineEdit*>(d->FirstField(0));
   auto* valor = qobject_cast<QLineEdit*>(d->FirstField(1));
-  ASSERT_TRUE(valor);
-  const auto typed = [&](const char* keys) {
-    QTest::mouseClick(valor, Qt::LeftButton);
-    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(valor, QLatin1String(keys));
+  ASSERT_TRUE(qtd && valor);
+  // Typed over what the filter's box held, "Imprimir" clicked: what the report got.
+  const auto typed = [&](QLineEdit* box, const char* keys, const char* filter = "FILTER002") {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QLatin1String(keys));
     boxes.clear();
-    d->Button1->click();
-    return pk::IniFile((prog + "/Reports/numeros.rfv").toStdString()).readString("FILTER002", "ValorIni");
+    QTest::mouseClick(d->Button1, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();  // (what leaving the box would tell)
+    return pk::IniFile((prog + "/Reports/numeros.rfv").toStdString()).readString(filter, "ValorIni");
   };
-  EXPECT_EQ(typed("1.500"), "1,5");
+  EXPECT_EQ(typed(valor, "1.500"), "1,5");
   EXPECT_EQ(valor->text(), "1,500");
   EXPECT_TRUE(boxes.isEmpty()) << boxes.lastText().toStdString();
-  EXPECT_EQ(typed("1,2,3"), "1,5");
-  EXPECT_EQ(boxes.lastText(), "\"1,2,3\" não é um valor válido para o campo \"Valor\". Informe um número, como 1.234,56.");
+  EXPECT_EQ(typed(valor, "1,2,3"), "1,5");
+  EXPECT_EQ(boxes.texts(), QStringList{"\"1,2,3\" não é um valor válido para o campo \"Valor\". Informe um número, como 1.234,56."});
   EXPECT_EQ(valor->text(), "1,2,3");
-  EXPECT_EQ(typed("1500,25"), "1500,25");
+  EXPECT_EQ(typed(valor, "1500,25"), "1500,25");
+  // A whole number's filter keeps a separator typed and refuses it naming the filter, once: "1,5" was
+  // 15 and "1.500" 1500, the report run for another number.
+  EXPECT_EQ(typed(qtd, "12", "FILTER001"), "12");
+  for (const char* separator : {"1,5", "1.500"}) {
+    EXPECT_EQ(typed(qtd, separator, "FILTER001"), "12") << separator;
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("\"%1\" não é um valor válido para o campo \"Quantidade\". Informe "
+                                                        "um número inteiro.").arg(QLatin1String(separator))});
+    EXPECT_EQ(qtd->text(), QLatin1String(separator));
+  }
+  EXPECT_EQ(typed(qtd, "1500", "FILTER001"), "1500");
   QTest::keyClick(d->Button2, Qt::Key_Space);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -540,6 +540,25 @@ QVariant typedNumber(const Field& f, const QString& text, const QString& caption
   return wide ? QVariant(whole) : QVariant(static_cast<int>(whole));
 }
 
+QString typedNumberRefusal(const QString& caption, const QString& typed, int decimals, double least, double most,
+                           const std::function<QString(double)>& shown) {
+  const pk::format::TypedNumber n = pk::format::readTypedNumber(typed, decimals);
+  const int type = decimals == 0 ? QMetaType::Int : QMetaType::Double;
+  switch (n.reading) {
+    case pk::format::TypedNumber::Empty:
+    case pk::format::TypedNumber::NotANumber:
+      return invalidValueMessage(caption, typed, type);
+    case pk::format::TypedNumber::TooManyDecimals:
+      return decimals == 0 ? invalidValueMessage(caption, typed, type) : moreDecimalsMessage(caption, typed, decimals);
+    case pk::format::TypedNumber::Number:
+      break;
+  }
+  if (n.value < least || n.value > most)
+    return QStringLiteral("O campo \"%1\" aceita valores de %2 a %3: \"%4\" não foi gravado.")
+        .arg(caption, shown(least), shown(most), typed.trimmed());
+  return {};
+}
+
 QString moreDecimalsMessage(const QString& caption, const QString& text, int scale) {
   const QString casas = scale == 1 ? QStringLiteral("1 casa decimal") : QStringLiteral("%1 casas decimais").arg(scale);
   return QStringLiteral("O campo \"%1\" guarda no máximo %2: \"%3\" não foi gravado. Informe o valor com até %2.")

@@ -367,11 +367,70 @@ NumberKind numberKindOf(const QString& column) {
   return NumberKind::None;
 }
 
-QString bareNumber(const QString& column, const QString& text) {
-  if (numberKindOf(column) == NumberKind::None) return text;
+namespace {
+
+// The punctuation people write between a number's digits: dots, hyphens, slashes, parentheses and
+// blanks (a messenger's no-break space among them).
+QString withoutPunctuation(const QString& text) {
   QString out;
   for (const QChar c : text)
-    if (!QStringView(u".-/() ").contains(c)) out += c;
+    if (!QStringView(u".-/()").contains(c) && !c.isSpace()) out += c;
+  return out;
+}
+
+int digitsIn(const QString& text) {
+  return int(std::count_if(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
+}
+
+bool allDigits(const QString& text) { return digitsIn(text) == text.size(); }
+
+}  // namespace
+
+QString bareNumber(const QString& column, const QString& text) {
+  if (numberKindOf(column) == NumberKind::None) return text;
+  return withoutPunctuation(text);
+}
+
+int mostDigits(NumberKind kind) {
+  switch (kind) {
+    case NumberKind::CpfCnpj: return 14;
+    case NumberKind::Phone: return 11;
+    case NumberKind::PostalCode: return 8;
+    case NumberKind::None: break;
+  }
+  return 0;
+}
+
+TypedDigits readTypedDigits(NumberKind kind, const QString& text) {
+  TypedDigits out;
+  if (kind == NumberKind::None) {
+    out.value = text;
+    out.reading = text.isEmpty() ? TypedDigits::Empty : TypedDigits::Fits;
+    return out;
+  }
+  QString v = withoutPunctuation(text);
+  if (kind == NumberKind::Phone) {
+    // Brazil's country code is no digit of the number ("+55 41 98888-7777" as a contact card copies
+    // it; "5541988887777"): kept, it made another number of the first eleven digits.
+    if (v.startsWith(u'+')) {
+      if (v.mid(1).startsWith(QLatin1String("55"))) v = v.mid(3);
+      else if (v.size() > 1) {
+        out.reading = TypedDigits::Foreign;
+        out.value = v;
+        out.digits = digitsIn(v);
+        return out;
+      } else {
+        v.clear();
+      }
+    } else if ((v.size() == 12 || v.size() == 13) && v.startsWith(QLatin1String("55")) && allDigits(v)) {
+      v = v.mid(2);
+    }
+  }
+  out.value = v;
+  out.digits = digitsIn(v);
+  out.reading = v.isEmpty()                   ? TypedDigits::Empty
+                : out.digits > mostDigits(kind) ? TypedDigits::TooMany
+                                                : TypedDigits::Fits;
   return out;
 }
 

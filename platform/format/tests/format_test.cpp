@@ -143,3 +143,43 @@ TEST(Format, NumbersWithTheirMasks) {
     EXPECT_EQ(maskedNumber(QString::fromLatin1(c.column), QString::fromUtf8(c.value)), QString::fromUtf8(c.expected))
         << c.column << " " << c.value;
 }
+
+// A number pasted as it is copied (a contact card, a messenger, a letterhead) is the number: its
+// punctuation and Brazil's country code are no digits of it, and one with more digits than the kind
+// has, or a telephone of another country, is refused rather than cut into another number.
+TEST(Format, ANumberPastedAsItIsCopiedIsReadOneWay) {
+  using R = TypedDigits::Reading;
+  struct {
+    NumberKind kind;
+    const char* typed;
+    R reading;
+    const char* value;
+  } cases[] = {
+      {NumberKind::Phone, "+55 41 98888-7777", R::Fits, "41988887777"},
+      {NumberKind::Phone, "+55 (41) 3333-4444", R::Fits, "4133334444"},
+      {NumberKind::Phone, "+5541988887777", R::Fits, "41988887777"},
+      {NumberKind::Phone, "5541988887777", R::Fits, "41988887777"},      // 13 digits from 55
+      {NumberKind::Phone, "554133334444", R::Fits, "4133334444"},        // 12 digits from 55
+      {NumberKind::Phone, "55 99999-8888", R::Fits, "55999998888"},      // the area code 55 itself
+      {NumberKind::Phone, "(41) 98888\u00a07777", R::Fits, "41988887777"},  // a no-break space
+      {NumberKind::Phone, "419888877771", R::TooMany, "419888877771"},   // twelve digits of no code
+      {NumberKind::Phone, "+1 212 555-1234", R::Foreign, "+12125551234"},
+      {NumberKind::Phone, "+", R::Empty, ""},
+      {NumberKind::Phone, " - ", R::Empty, ""},
+      {NumberKind::CpfCnpj, "529.982.247-25", R::Fits, "52998224725"},
+      {NumberKind::CpfCnpj, "11.222.333/0001-81", R::Fits, "11222333000181"},
+      {NumberKind::CpfCnpj, "5541988887777", R::Fits, "5541988887777"},  // no country code in a document
+      {NumberKind::CpfCnpj, "11.222.333/0001-811", R::TooMany, "112223330001811"},
+      {NumberKind::PostalCode, "80010-000", R::Fits, "80010000"},
+      {NumberKind::PostalCode, "80010-0001", R::TooMany, "800100001"},
+      {NumberKind::None, "+55 41", R::Fits, "+55 41"},
+  };
+  for (const auto& c : cases) {
+    const TypedDigits d = readTypedDigits(c.kind, QString::fromUtf8(c.typed));
+    EXPECT_EQ(d.reading, c.reading) << c.typed;
+    EXPECT_EQ(d.value, QString::fromUtf8(c.value)) << c.typed;
+  }
+  EXPECT_EQ(mostDigits(NumberKind::CpfCnpj), 14);
+  EXPECT_EQ(mostDigits(NumberKind::Phone), 11);
+  EXPECT_EQ(mostDigits(NumberKind::PostalCode), 8);
+}

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -87,9 +88,22 @@ class NumberSpin : public QDoubleSpinBox {
   double valueFromText(const QString& text) const override { return pk::format::readTypedNumber(bare(text)).value; }
   void fixup(QString&) const override {}
 
+  // What is typed and not yet taken (the box takes it when left): taken now, or refused in words;
+  // false when refused.
+  bool typedNotTaken() const { return text() != prefix() + textFromValue(value()) + suffix(); }
+  bool takeTyped() {
+    if (!typedNotTaken()) return true;
+    if (refused()) return false;
+    interpretText();
+    return true;
+  }
+
  protected:
   void focusOutEvent(QFocusEvent* e) override {
-    if (refused()) return;
+    // Another window taking the keys (a box, this one closing, the program ending) leaves what was
+    // typed as it is, untold: the box was not left.
+    const bool away = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    if (away ? !refusal(text()).isEmpty() : refused()) return;
     QDoubleSpinBox::focusOutEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {
@@ -130,34 +144,26 @@ class NumberSpin : public QDoubleSpinBox {
     return objectName();
   }
   QString refusal(const QString& text) const {
-    const QString typed = bare(text);
-    const pk::format::TypedNumber n = pk::format::readTypedNumber(typed, decimals());
-    switch (n.reading) {
-      case pk::format::TypedNumber::Empty:
-      case pk::format::TypedNumber::NotANumber:
-        return pk::data::invalidValueMessage(caption(), typed, QMetaType::Double);
-      case pk::format::TypedNumber::TooManyDecimals:
-        return pk::data::moreDecimalsMessage(caption(), typed, decimals());
-      case pk::format::TypedNumber::Number:
-        break;
-    }
-    if (n.value < minimum() || n.value > maximum())
-      return QStringLiteral("O campo \"%1\" aceita valores de %2 a %3: \"%4\" não foi gravado.")
-          .arg(caption(), textFromValue(minimum()), textFromValue(maximum()), typed);
-    return {};
+    return pk::data::typedNumberRefusal(caption(), bare(text), decimals(), minimum(), maximum(),
+                                        [this](double v) { return textFromValue(v); });
   }
-  // Tells why the text typed is refused, once for each text; the box keeps it and the focus.
+  // Tells why the text typed is refused; the box keeps it and the focus. Once a gesture: the click
+  // that left the box for a command (the canvas's choice) is told once, by the box's leaving.
   bool refused() {
     const QString why = refusal(text());
     if (why.isEmpty()) return false;
-    if (telling_) return true;
+    if (telling_ || told_) return true;
     telling_ = true;
     QMessageBox::critical(window(), QStringLiteral("Erro"), why);
     telling_ = false;
+    told_ = true;
+    QTimer::singleShot(0, this, [this] { told_ = false; });
+    if (QApplication::activeWindow() != window()) window()->activateWindow();  // (the desktop may keep it from us)
     setFocus();
     return true;
   }
   bool telling_ = false;
+  bool told_ = false;
 };
 
 QDoubleSpinBox* mmSpin(const QString& name, double value, double min, double max,
@@ -719,7 +725,9 @@ QDialog* DesignerWindow::preview() {
 }
 
 void DesignerWindow::reject() {
-  const bool pending = textEdit_ && textEdit_->toPlainText() != textShown_;
+  bool pending = textEdit_ && textEdit_->toPlainText() != textShown_;
+  for (QDoubleSpinBox* box : findChildren<QDoubleSpinBox*>())
+    if (auto* number = dynamic_cast<NumberSpin*>(box)) pending = pending || number->typedNotTaken();
   if (isModified() || pending) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"),
                     QStringLiteral("O modelo foi alterado. Deseja salvar as alterações?"),
@@ -751,6 +759,8 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DesignerWindow::commitPendingText() {
+  for (QDoubleSpinBox* box : findChildren<QDoubleSpinBox*>())
+    if (auto* number = dynamic_cast<NumberSpin*>(box); number && !number->takeTyped()) return false;
   if (!textEdit_) return true;
   const QString text = textEdit_->toPlainText();
   if (text == textShown_) return true;

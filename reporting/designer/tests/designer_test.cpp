@@ -500,3 +500,54 @@ TEST_F(OrderForm, NumbersAreTypedWithADecimalComma) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(w.selectedNode()->attribute("x"), "12.5");
 }
+
+// A number typed into the panel and not left is the one a command takes: "Salvar" (a tool button,
+// which takes no focus) saves the 7.5 typed over Y, and refuses in words the "1.500" typed over
+// "Largura", saving nothing and keeping it typed (both were saved as the old value without a word).
+TEST_F(OrderForm, ACommandTakesTheNumberTypedOrRefusesItInWords) {
+  DesignerWindow w(path, data);
+  w.show();
+  ASSERT_TRUE(pk::qttest::activate(&w));
+  Ref caption = find(w, "MasterData", "EQUIPAMENTO");
+  QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, w.canvas()->objectRect(caption).center().toPoint());
+  ASSERT_EQ(w.selection(), caption);
+  QWidget* save = nullptr;
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->text() == "Salvar")
+      for (QObject* o : a->associatedObjects())
+        if (auto* b = qobject_cast<QToolButton*>(o)) save = b;
+  ASSERT_NE(save, nullptr);
+  const auto typeInto = [&](const char* box, const char* typed) {
+    auto* spin = child<QDoubleSpinBox>(w.propertyPanel(), box);
+    QTest::mouseClick(spin->findChild<QLineEdit*>(), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    return spin;
+  };
+  const auto saved = [&](const char* attribute) {
+    const pk::report::TemplateNode doc = pk::report::readTemplateFile(path);
+    return doc.children.at(caption.page).children.at(caption.band).children.at(caption.object).attribute(attribute);
+  };
+  pk::qttest::MessageBoxRecorder boxes;
+  typeInto("y", "7.5");
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(saved("y"), "7.5");
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+
+  const QString width = saved("width");
+  QDoubleSpinBox* largura = typeInto("largura", "1.500");
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(boxes.texts(), QStringList{"O campo \"Largura\" guarda no máximo 2 casas decimais: \"1.500\" não foi gravado. "
+                                       "Informe o valor com até 2 casas decimais."});
+  EXPECT_EQ(saved("width"), width);
+  EXPECT_EQ(largura->text(), "1.500 mm");
+  QWidget* focus = w.focusWidget();  // where the keys typed next go
+  EXPECT_TRUE(focus == largura || largura->isAncestorOf(focus)) << (focus ? focus->metaObject()->className() : "nothing");
+  // The window closed as the program's end closes it (unanswered): what was typed goes without a box
+  // that would hold the ending.
+  QCoreApplication::processEvents();
+  boxes.clear();
+  w.done(QDialog::Rejected);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.texts().join(" | ").toStdString();
+}

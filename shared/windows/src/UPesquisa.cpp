@@ -205,7 +205,11 @@ void TFrmPesquisa::LstCamposClick() {
   EValor1->clear();
   EValor2->clear();
   const std::optional<vx::TFieldInfo> f = SelectedField();
-  for (QLineEdit* e : {EValor1, EValor2}) vx::TMaskedEdit::Of(e)->SetEditMask(f ? vx::FieldEditMask(*f) : QString());
+  for (QLineEdit* e : {EValor1, EValor2}) {
+    vx::TMaskedEdit* typing = vx::TMaskedEdit::Of(e);
+    typing->SetEditMask(f ? vx::FieldEditMask(*f) : QString());
+    typing->SetColumn(f ? f->FieldName() : QString(), [label = f ? f->Label() : QString()] { return label; });
+  }
   const bool pickers = f && f->Kind() == vx::TFieldKind::DateTime;
   DpValor1->setVisible(pickers && !Label2->isHidden());
   DpValor2->setVisible(pickers && !Label3->isHidden());

@@ -2,6 +2,7 @@
 
 #include "shared/UViz_Master.h"
 #include "vx/DBControls.h"
+#include "vx/SpinEdit.h"
 
 #include <algorithm>
 
@@ -47,10 +48,10 @@ TFrmVizFields::TFrmVizFields(TFrmViz_Master* owner) : QDialog(owner), FOwner(own
   EdtTitle->setGeometry(10, 36, 245, 22);
   auto* l2 = new QLabel(QStringLiteral("Tamanho"), GroupBox1);
   l2->move(10, 60);
-  SEdtWidth = new QSpinBox(GroupBox1);
+  SEdtWidth = new vx::TSpinEdit(GroupBox1);
   SEdtWidth->setObjectName(QStringLiteral("SEdtWidth"));
   SEdtWidth->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());  // no limits
-  vx::TypeOverWhole(SEdtWidth);
+  l2->setBuddy(SEdtWidth);
   // As wide as the longest width it takes, and as tall as its text.
   SEdtWidth->setGeometry(10, 76, std::max(100, SEdtWidth->minimumSizeHint().width()),
                          std::max(22, SEdtWidth->minimumSizeHint().height()));

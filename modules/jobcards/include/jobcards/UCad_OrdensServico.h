@@ -108,7 +108,7 @@ class TFrmCad_OrdensServico : public shared::TFrmCad_Master {
   bool FShown = false;
   bool FAjustando = false;
   QList<QIcon> FSimbolos;  // approved, not approved
-  QSet<const QObject*> FDatas;  // the date edits, whose caret goes to their start on entering
+  QSet<const QObject*> FDatas;  // the date edits, whose caret goes to their start on entering by Tab
 };
 
 }  // namespace jobcards

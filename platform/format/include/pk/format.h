@@ -74,5 +74,21 @@ inline QString maskedNumber(const QString& column, const QString& text) {
 // 98888-7777"): the text without the dots, hyphens, slashes, parentheses and blanks the masks put
 // between the digits. Any other column's text as it stands.
 QString bareNumber(const QString& column, const QString& text);
+// The most digits a number of the kind has: a CNPJ 14, a telephone with its area code 11, a CEP 8.
+int mostDigits(NumberKind kind);
+// Such a number as people type or paste it, read the one way every input of such a column takes it
+// (the record windows, the custom filter's values, the issuing program's fields, a grid's cells): what
+// the column holds of it is the text without its punctuation (bareNumber), and a telephone written
+// with Brazil's country code ("+55 41 98888-7777" as a contact card or a messenger copies it, or 12
+// and 13 digits beginning with 55) is the number without the code. A text of more digits than the
+// kind has, or a telephone of another country ("+1 ..."), is refused whole by the input, in words:
+// never cut into another number.
+struct TypedDigits {
+  enum Reading { Empty, Fits, TooMany, Foreign };
+  Reading reading = Empty;
+  QString value;   // what the column holds of it (TooMany, Foreign: what it would hold)
+  int digits = 0;  // the digits of `value`
+};
+TypedDigits readTypedDigits(NumberKind kind, const QString& text);
 
 }  // namespace pk::format

@@ -115,7 +115,9 @@ class DesignerWindow : public QDialog {
   // The field and variable texts the pickers offer: "[Dataset."FIELD"]", "[VAR]", ...
   QStringList pickerEntries() const;
 
-  // Applies what is typed in the panel's text editor and not yet taken; false when it was refused.
+  // Applies what is typed in the panel's text editor or in a number box and not yet taken (every
+  // command asks it first: a number typed and not left was saved, previewed or dropped as the old
+  // one without a word); false when it was refused, told naming the box, which then has the focus.
   bool commitPendingText();
 
  protected:

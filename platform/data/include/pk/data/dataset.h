@@ -178,6 +178,12 @@ int typedDecimals(const Field& f);
 // pk::format::readTypedNumber with typedDecimals(f); a text that is no such number throws
 // InvalidValueError, one with more decimals MoreDecimalsError, both worded with `caption`.
 QVariant typedNumber(const Field& f, const QString& text, const QString& caption);
+// Why the number `typed` into a box of numbers (a spin box) captioned `caption` is refused, in the
+// user's words; empty when it is taken. Read by pk::format::readTypedNumber with the `decimals` the
+// box keeps (0: a whole number, so "1,5" and "1.500" are refused, never taken as 15 or 1500): no
+// number, more decimals, or outside `least` to `most` (said as `shown` writes them).
+QString typedNumberRefusal(const QString& caption, const QString& typed, int decimals, double least, double most,
+                           const std::function<QString(double)>& shown);
 
 // The connection speaks ISO8859_1: a text column holds only the characters U+0000 to U+00FF. The
 // first character of `text` outside them (a whole emoji, not half of it), or an empty text.
