@@ -1073,7 +1073,9 @@ TEST_F(PrintjobRun, EndSignalEndsTheRunWhenTheServerIsGone) {
                                  .arg(link.host(), file.path(), file.fileName(), params.password)
                                  .toUtf8());
   const QString program = folder.installProgram();
-  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS /*" + QString(9 << 20, u'x') + "*/");
+  // A statement of some 1.3 MB (texts: a comment goes to the engine as a blank).
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS WHERE NM_CLI NOT IN (" +
+                                       QStringList(80, "'" + QString(16000, u'x') + "'").join(", ") + ")");
   const QString saida = folder.path() + "/saida.csv";
   QProcess p;
   // The last resort is what is tested here, not its length (10 s for users): a short one ends the
