@@ -6,13 +6,16 @@
 // SIMILAR hidden from a reader that takes a number, a comment or a text a character longer or shorter
 // than the engine or the driver does; first the spellings named when they ended the program. Each is
 // run the way printjob runs it (pk::data::DataSet with the report check, on an embedded database, in a
-// transaction never committed) in a child process, so that the engine may end only the child. A child
-// that dies on a statement that passed the check is a finding. A sample of the refused ones is run
-// without the check, to show that they do reach the engine's limit.
+// transaction never committed) in a child process, so that the engine may end only the child. The
+// child tells how the engine ended it: its stack ran out (what a pattern nested too deep does), or
+// another fault. A sample of the refused statements is run without the check, to show that they do
+// reach the engine's limit.
 //   build/test/bench/report_pattern_fuzz [--statements N] [--seed S] [--sample K] [--findings FILE]
-// Ends with 1 when there is a finding (written to FILE).
+// Ends with 1 when there is a finding (written to FILE): a statement that passed the check on which
+// the engine's stack ran out. The engine's other faults are told apart and written to FILE.faults.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,11 +100,46 @@ int setUp(const QString& database) {
   return 0;
 }
 
+// The child's main thread's stack, on which the embedded engine runs its statements.
+uintptr_t gStackLow = 0, gStackHigh = 0;
+
+// A fault of the engine ends the child, after one character on the answer's way: O when the stack ran
+// out (the fault lies in it or within 64 KiB under its end, its guard), F for any other fault.
+void onFault(int signal, siginfo_t* info, void*) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  const char answer = at + 65536 >= gStackLow && at < gStackHigh ? 'O' : 'F';
+  if (::write(1, &answer, 1) < 0) ::_exit(3);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void watchFaults() {
+  pthread_attr_t attr;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+  }
+  gStackLow = reinterpret_cast<uintptr_t>(low);
+  gStackHigh = gStackLow + size;
+  static std::vector<char> altStack(1 << 16);
+  stack_t alt{};
+  alt.ss_sp = altStack.data();
+  alt.ss_size = altStack.size();
+  sigaltstack(&alt, nullptr);
+  struct sigaction action {};
+  action.sa_sigaction = onFault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (int signal : {SIGSEGV, SIGBUS}) sigaction(signal, &action, nullptr);
+}
+
 // Reads statements (a length, then its UTF-8 bytes) from standard input and runs each as a report's
 // data set runs it (`checked`: with the report check, as printjob; else without it); answers each with
-// one character: K ran, E the engine refused it, R the report check refused it. With PK_FUZZ_LOG set,
-// what was refused, and why, goes to standard error.
+// one character: K ran, E the engine refused it, R the report check refused it; O or F when the engine
+// ended the child (onFault). With PK_FUZZ_LOG set, what was refused, and why, goes to standard error.
 int child(const QString& database, bool checked) {
+  watchFaults();
   QSqlDatabase db = pk::data::openConnection(params(database), QStringLiteral("fuzz"));
   const pk::data::UncommittedTransaction readOnly(db);
   for (;;) {
@@ -164,37 +202,35 @@ void stopChild(Child& c) {
   c = {};
 }
 
-// Runs one statement in the child (started when there is none): K, E, R as the child answers; C when
-// the child died on it (by a signal), T when it did not answer within the time.
+// Runs one statement in the child (started when there is none): K, E, R as the child answers; O or F
+// when the engine ended the child on it (its stack ran out, or any other fault), C when the child
+// ended otherwise, T when it did not answer within a minute (it is ended).
 char runInChild(Child& c, const std::string& self, const std::string& database, bool checked,
                 const std::string& sql) {
   if (c.pid <= 0) c = startChild(self, database, checked);
   const uint32_t size = uint32_t(sql.size());
   ::signal(SIGPIPE, SIG_IGN);
-  char answer = 0;
+  char answer = 'C';
   if (writeAll(c.in, &size, sizeof size) && writeAll(c.in, sql.data(), sql.size())) {
     pollfd p{c.out, POLLIN, 0};
     if (::poll(&p, 1, 60000) == 0) {
       stopChild(c);
       return 'T';
     }
-    if (readAll(c.out, &answer, 1)) return answer;
+    if (readAll(c.out, &answer, 1) && answer != 'O' && answer != 'F') return answer;
   }
   ::close(c.in);
   ::close(c.out);
   int status = 0;
   ::waitpid(c.pid, &status, 0);
   c = {};
-  return WIFSIGNALED(status) ? 'C' : 'X';
+  return answer;
 }
 
 // A statement made in three parts: the pattern operand between the text before and after it.
 struct Statement {
   std::string before, operand, after;
   std::string sql() const { return before + operand + after; }
-  // The same statement with a pattern that opens one group and never closes it: a crash it shares
-  // comes from elsewhere than the groups' nesting.
-  std::string control() const { return before + "'('" + after; }
 };
 
 class Maker {
@@ -370,17 +406,17 @@ class Maker {
 
 struct Tally {
   long made = 0, refused = 0, ran = 0, engineRefused = 0, timedOut = 0;
-  long crashed = 0;       // passed the check and ended the engine: a finding
-  long otherFault = 0;    // passed and ended the engine, and so did its control: no finding of the bound
-  long afterEarlier = 0;  // passed and ended the engine after others, but not alone on a fresh one
-  long sampled = 0, sampledCrashed = 0;
+  long stack = 0;  // passed the check, and the engine's stack ran out: a finding
+  long fault = 0;  // passed the check, and the engine ended on another fault (not its stack)
+  long ended = 0;  // passed the check, and the child ended otherwise
+  long sampled = 0, sampledStack = 0;
 };
 
 class Fuzz {
  public:
   Fuzz(std::string self, std::string database, std::string findings)
       : self_(std::move(self)), database_(std::move(database)), findingsFile_(std::move(findings)),
-        findings_(findingsFile_, std::ios::binary) {}
+        findings_(findingsFile_, std::ios::binary), faults_(findingsFile_ + ".faults", std::ios::binary) {}
   ~Fuzz() {
     stopChild(checked_);
     stopChild(unchecked_);
@@ -391,73 +427,55 @@ class Fuzz {
     Tally& t = tallies_[family];
     ++t.made;
     const std::string sql = st.sql();
-    if (checked_.pid <= 0) history_.clear();
-    const char answer = runInChild(checked_, self_, database_, true, sql);
-    if (checked_.pid > 0) history_.push_back(sql);
-    switch (answer) {
+    switch (runInChild(checked_, self_, database_, true, sql)) {
       case 'R':
         ++t.refused;
         if (sample) {
           ++t.sampled;
-          if (runInChild(unchecked_, self_, database_, false, sql) == 'C') ++t.sampledCrashed;
+          if (runInChild(unchecked_, self_, database_, false, sql) == 'O') ++t.sampledStack;
         }
         break;
       case 'K': ++t.ran; break;
       case 'E': ++t.engineRefused; break;
       case 'T': ++t.timedOut; break;
-      default: crashed(t, st); break;
+      case 'O':
+        ++t.stack;
+        findings_ << sql << "\n----\n";
+        findings_.flush();
+        break;
+      case 'F':
+        ++t.fault;
+        faults_ << sql << "\n----\n";
+        faults_.flush();
+        break;
+      default: ++t.ended; break;
     }
   }
 
-  // The table of what happened; whether a statement that passed the check ended the engine itself.
+  // The table of what happened; whether the engine's stack ran out on a statement that passed.
   bool report(double seconds) const {
     long findings = 0;
-    std::printf("%-9s %8s %8s %8s %10s %8s %8s %8s %8s %9s\n", "family", "made", "refused", "ran", "engine-err",
-                "timeout", "FOUND", "other", "earlier", "sampled");
+    std::printf("%-9s %8s %8s %8s %10s %8s %8s %8s %8s %11s\n", "family", "made", "refused", "ran", "engine-err",
+                "timeout", "STACK", "fault", "ended", "sampled");
     for (const auto& [family, t] : tallies_) {
-      std::printf("%-9s %8ld %8ld %8ld %10ld %8ld %8ld %8ld %8ld %4ld/%-4ld\n", family.c_str(), t.made, t.refused, t.ran,
-                  t.engineRefused, t.timedOut, t.crashed, t.otherFault, t.afterEarlier, t.sampledCrashed, t.sampled);
-      findings += t.crashed;
+      std::printf("%-9s %8ld %8ld %8ld %10ld %8ld %8ld %8ld %8ld %5ld/%-5ld\n", family.c_str(), t.made, t.refused, t.ran,
+                  t.engineRefused, t.timedOut, t.stack, t.fault, t.ended, t.sampledStack, t.sampled);
+      findings += t.stack;
     }
-    std::printf("FOUND: passed the check and ended the engine (written to %s)\n"
-                "other: passed and ended the engine, as did the same statement with the pattern '(': the engine's\n"
-                "       fault with an error in an OR beside an index, not the nesting of groups\n"
-                "earlier: passed and ended the engine after other statements, not alone on a fresh one (the\n"
-                "       statements before it are written beside the findings)\n"
-                "sampled: refused statements run without the check, of which ended the engine / run\n"
+    std::printf("STACK: passed the check, and the engine's stack ran out (a finding, written to %s)\n"
+                "fault: passed the check, and the engine ended on another fault (written to %s.faults)\n"
+                "ended: passed the check, and the child ended otherwise\n"
+                "sampled: refused statements run without the check: the engine's stack ran out / run\n"
                 "%.0f s\n",
-                findingsFile_.c_str(), seconds);
+                findingsFile_.c_str(), findingsFile_.c_str(), seconds);
     return findings > 0;
   }
 
  private:
-  // The statement ended the engine: a finding, unless it does not end a fresh engine (an earlier
-  // statement left it damaged) or the statement with a one-"(" pattern ends it as well.
-  void crashed(Tally& t, const Statement& st) {
-    const std::string sql = st.sql();
-    Child fresh;
-    const char alone = runInChild(fresh, self_, database_, true, sql);
-    stopChild(fresh);
-    if (alone != 'C' && alone != 'X') {
-      ++t.afterEarlier;
-      std::ofstream h(findingsFile_ + ".earlier" + std::to_string(++earlier_), std::ios::binary);
-      for (const std::string& e : history_) h << e << "\n----\n";
-    } else if (runInChild(unchecked_, self_, database_, false, st.control()) == 'C') {
-      ++t.otherFault;
-    } else {
-      ++t.crashed;
-      findings_ << sql << "\n----\n";
-      findings_.flush();
-    }
-    history_.clear();
-  }
-
   std::string self_, database_, findingsFile_;
-  std::ofstream findings_;
+  std::ofstream findings_, faults_;
   Child checked_, unchecked_;
-  std::vector<std::string> history_;  // what the checked child ran, the last one included
   std::map<std::string, Tally> tallies_;
-  int earlier_ = 0;
 };
 
 // The spellings named when they ended the program, each run once.
