@@ -13,11 +13,13 @@
 //   build/test/bench/report_pattern_fuzz [--statements N] [--seed S] [--sample K] [--findings FILE]
 // Ends with 1 when there is a finding (written to FILE): a statement that passed the check on which
 // the engine's stack ran out. The engine's other faults are told apart and written to FILE.faults.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -105,10 +107,16 @@ uintptr_t gStackLow = 0, gStackHigh = 0;
 
 // A fault of the engine ends the child, after one character on the answer's way: O when the stack ran
 // out (the fault lies in it or within 64 KiB under its end, its guard), F for any other fault.
-void onFault(int signal, siginfo_t* info, void*) {
+// Where the fault was goes to standard error (PK_FUZZ_LOG), to tell the engine's faults apart.
+void onFault(int signal, siginfo_t* info, void* context) {
   const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
   const char answer = at + 65536 >= gStackLow && at < gStackHigh ? 'O' : 'F';
   if (::write(1, &answer, 1) < 0) ::_exit(3);
+  const auto ip = uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+  Dl_info where{};
+  if (dladdr(reinterpret_cast<void*>(ip), &where) && where.dli_fname)
+    std::fprintf(stderr, "%c fault at %#lx, instruction %s+%#lx\n", answer, static_cast<unsigned long>(at),
+                 where.dli_fname, static_cast<unsigned long>(ip - uintptr_t(where.dli_fbase)));
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
