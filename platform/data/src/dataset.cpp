@@ -67,26 +67,43 @@ QTime textTime(const QString& t) { return pk::format::textToTime(t); }
 QString toPositional(const QString& sql, QStringList* names) {
   QString out;
   const int n = sql.size();
+  const auto nameChar = [&](int i) {
+    return i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$'));
+  };
   for (int i = 0; i < n;) {
     const QChar c = sql[i];
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-      int j = sql.indexOf(c, i + 1);
-      j = j < 0 ? n : j + 1;
+      // To the next quote that is not doubled (a doubled one stands for one inside).
+      int j = i + 1;
+      while (j < n && (sql[j] != c || (j + 1 < n && sql[j + 1] == c))) j += sql[j] == c ? 2 : 1;
+      j = std::min(n, j + 1);
       out += sql.mid(i, j - i);
       i = j;
+    } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'')) {
+      // q'<c>...<c>' (it ends at its closing character followed by a quote) is written as a plain
+      // text, so that what reads the statement on its way (the driver looks for parameters) reads it
+      // as the engine does. One without its end is a text to the end of the statement, left open.
+      const QChar open = sql[i + 2];
+      const QChar close = open == u'{' ? u'}' : open == u'(' ? u')' : open == u'[' ? u']' : open == u'<' ? u'>' : open;
+      int j = i + 3;
+      while (j + 1 < n && !(sql[j] == close && sql[j + 1] == QLatin1Char('\''))) ++j;
+      const bool closed = j + 1 < n;
+      out += QLatin1Char('\'') + sql.mid(i + 3, closed ? j - i - 3 : n - i - 3).replace(QLatin1Char('\''), QLatin1String("''"));
+      if (closed) out += QLatin1Char('\'');
+      i = closed ? j + 2 : n;
     } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-      int j = sql.indexOf(QLatin1Char('\n'), i + 2);
-      j = j < 0 ? n : j;
-      out += sql.mid(i, j - i);
-      i = j;
+      // Comments go as a blank: the engine passes them over, and nothing on the way reads them as
+      // something else (the driver knows no comments: a quote in one would turn its reading).
+      const int j = sql.indexOf(QLatin1Char('\n'), i + 2);
+      i = j < 0 ? n : j;
+      out += QLatin1Char(' ');
     } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-      int j = sql.indexOf(QLatin1String("*/"), i + 2);
-      j = j < 0 ? n : j + 2;
-      out += sql.mid(i, j - i);
-      i = j;
+      const int j = sql.indexOf(QLatin1String("*/"), i + 2);
+      i = j < 0 ? n : j + 2;
+      out += QLatin1Char(' ');
     } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
       int j = i + 1;
-      while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$'))) ++j;
+      while (nameChar(j)) ++j;
       if (names) *names << sql.mid(i + 1, j - i - 1).toUpper();
       out += QLatin1Char('?');
       i = j;

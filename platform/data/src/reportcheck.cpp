@@ -167,7 +167,9 @@ void checkReportQuery(QSqlDatabase db, const QString& sql) {
     refuse("o comando tem mais bytes do que o banco de dados aceita (" + std::to_string(SQLParse::kMaxStatementBytes) +
                ")",
            sql);
-  SQLParse::TReportQueryCheck check = SQLParse::CheckReportQuery(sql.toStdString());
+  // In the form the statement goes to the database (toPositional): what is checked is what the engine
+  // reads, however the driver reads it on the way.
+  SQLParse::TReportQueryCheck check = SQLParse::CheckReportQuery(toPositional(sql, nullptr).toStdString());
   if (!check.refusal.empty()) refuse(check.refusal, sql);
   const Catalog c = readCatalog(db);
 

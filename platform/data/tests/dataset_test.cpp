@@ -182,11 +182,48 @@ TEST_F(DataSetTest, ReopeningKeepsWhatTheProgramSetOnTheFields) {
   EXPECT_EQ(ds.field("EXTRA")->label, "EXTRA");
 }
 
-TEST(NamedParameters, QuotedTextAndCommentsKeepTheirColons) {
-  QStringList names;
-  EXPECT_EQ(pk::data::toPositional("SELECT ':X' FROM T /* :Y */ WHERE A = :a AND B = :B_2", &names),
-            QStringLiteral("SELECT ':X' FROM T /* :Y */ WHERE A = ? AND B = ?"));
-  EXPECT_EQ(names, (QStringList{"A", "B_2"}));
+// The statement goes to the database with its parameters as "?", its comments as a blank and its
+// q-strings as plain texts: a colon in a text, a quoted name or a comment is no parameter, and the
+// driver, which looks for parameters of its own and knows neither comments nor q-strings, finds none
+// the engine would not.
+TEST(NamedParameters, TheStatementGoesWithoutCommentsOrQStrings) {
+  const struct {
+    const char* sql;
+    const char* sent;
+    QStringList names;
+  } cases[] = {
+      {"SELECT ':X', \"a:B\" FROM T /* :Y */ WHERE A = :a AND B = :B_2", "SELECT ':X', \"a:B\" FROM T   WHERE A = ? AND B = ?",
+       {"A", "B_2"}},
+      {"SELECT q'{it's :Z}' FROM T -- it's :W\nWHERE A = :A", "SELECT 'it''s :Z' FROM T  \nWHERE A = ?", {"A"}},
+      {"SELECT Q'!a''b!', q'(x)' || q'<)>' FROM T", "SELECT 'a''''b', 'x' || ')' FROM T", {}},
+      {"SELECT 'Q''x:Y' FROM T WHERE A = :A", "SELECT 'Q''x:Y' FROM T WHERE A = ?", {"A"}},  // a plain text
+      {"SELECT q'{x :Y", "SELECT 'x :Y", {}},  // a q-string without its end: a text left open
+  };
+  for (const auto& c : cases) {
+    QStringList names;
+    EXPECT_EQ(pk::data::toPositional(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.sent)) << c.sql;
+    EXPECT_EQ(names, c.names) << c.sql;
+  }
+}
+
+// A report's statement runs as the text the check reads: a q-string holding a quote and a colon is
+// one text (it was taken for a parameter the statement lacked). So is one whose mark the driver took
+// for a parameter of its own after a comment holding a quote: it wrote "?" there, the q-string ended
+// sooner to the engine than to the check, and the password hashes its rest read reached the report.
+TEST_F(DataSetTest, AReportStatementRunsAsTheTextTheCheckReads) {
+  QSqlQuery q(database());
+  ASSERT_TRUE(q.exec("INSERT INTO USUARIOS (CD_USU, NM_USU, NM_SNH) VALUES (1, 'ANA', 'hash-da-ana')"));
+  DataSet ds(database());
+  ds.setQueriesOnly(true);
+  ds.setSql("SELECT q'{it's :Z}' AS A /* it's */, 'x:Y' AS B FROM RDB$DATABASE -- :W");
+  ds.open();
+  EXPECT_EQ(ds.value("A"), QVariant(QStringLiteral("it's :Z")));
+  EXPECT_EQ(ds.value("B"), QVariant(QStringLiteral("x:Y")));
+  ds.setSql("SELECT 1 /* ' */ AS A, q'? :Y' || COALESCE(?, '') || (SELECT MAX(NM_SNH) FROM USUARIOS) AS B --?'\n"
+            "FROM RDB$DATABASE");
+  ds.open();
+  ASSERT_EQ(ds.fieldCount(), 2);
+  EXPECT_EQ(ds.value(1), QVariant(QStringLiteral(" :Y' || COALESCE(?, '') || (SELECT MAX(NM_SNH) FROM USUARIOS) AS B --")));
 }
 
 TEST_F(DataSetTest, DetailFollowsTheMastersCurrentRow) {

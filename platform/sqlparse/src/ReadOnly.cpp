@@ -45,6 +45,29 @@ char qTextEnd(char start) {
   }
 }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool hexDigit(char c) { return digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// Where the number that starts at `i` ends: 0x and hexadecimal digits, or digits, a point and
+// digits, and an exponent (e or E, a sign, digits).
+size_t numberEnd(const std::string& s, size_t i) {
+  const size_t n = s.size();
+  if (s[i] == '0' && i + 2 < n && (s[i + 1] | 0x20) == 'x' && hexDigit(s[i + 2])) {
+    i += 2;
+    while (i < n && hexDigit(s[i])) ++i;
+    return i;
+  }
+  while (i < n && digit(s[i])) ++i;
+  if (i < n && s[i] == '.')
+    for (++i; i < n && digit(s[i]);) ++i;
+  if (i + 1 < n && (s[i] | 0x20) == 'e') {
+    const size_t sign = s[i + 1] == '+' || s[i + 1] == '-' ? 1 : 0;
+    if (i + 1 + sign < n && digit(s[i + 1 + sign]))
+      for (i += 1 + sign; i < n && digit(s[i]);) ++i;
+  }
+  return i;
+}
+
 std::vector<Token> tokenize(const std::string& sql) {
   std::vector<Token> out;
   const size_t n = sql.size();
@@ -85,6 +108,12 @@ std::vector<Token> tokenize(const std::string& sql) {
         while (!inside.empty() && inside.back() == ' ') inside.pop_back();
       out.push_back({c == '"' ? Token::Name : Token::Text, std::move(inside), depth});
       i = std::min(n, j + 1);
+    } else if (c >= '0' && c <= '9') {
+      // A number ends where the engine ends it, at the first character that cannot go on with it:
+      // "1SIMILAR" is the number 1 and the word SIMILAR.
+      std::string number;
+      for (const size_t end = numberEnd(sql, i); i < end;) number += upperChar(sql[i++]);
+      out.push_back({Token::Word, std::move(number), depth});
     } else if (wordChar(c)) {
       std::string word;
       while (i < n && wordChar(sql[i])) word += upperChar(sql[i++]);
@@ -237,92 +266,41 @@ int expressionDepth(const std::vector<Token>& t) {
   return open.back().items;
 }
 
-// How deep the engine nests a pattern's groups, never less: it parses a pattern recursively on the
-// stack, a level for each group. As the engine reads a pattern: "(" always opens a group and ")" closes
-// one, even where one of them is the ESCAPE character; "[" always opens a character class, which is one
-// item (a "(" or ")" in it is no group); outside a class the ESCAPE character makes the next character
-// no group, unless it is one of "%", "_" or "|", which keep their meaning. Where the class's end is in
-// doubt (an ESCAPE character or a "[" inside it, a "]" right after "[", "^" or "-", which the engine
-// may take for a member) or the ESCAPE character is (not one written byte; a letter or a digit, which
-// a case- or accent-blind column matches in other spellings too), every "(" counts.
-// `escape`: the ESCAPE character, kNoEscape or kUnknownEscape.
-constexpr int kNoEscape = -1, kUnknownEscape = -2;
-int patternGroupDepth(const std::string& pattern, int escape) {
-  const auto everyOpening = [&] { return int(std::count(pattern.begin(), pattern.end(), '(')); };
-  const bool alphanumeric =
-      ((escape | 0x20) >= 'a' && (escape | 0x20) <= 'z') || (escape >= '0' && escape <= '9') || escape >= 0x80;
-  if (escape == kUnknownEscape || alphanumeric) return everyOpening();
-  const bool escapesOutside = escape >= 0 && escape != '%' && escape != '_' && escape != '|';
-  int open = 0, deepest = 0;
-  for (size_t c = 0; c < pattern.size(); ++c) {
-    const char k = pattern[c];
-    if (k == '(') {
-      deepest = std::max(deepest, ++open);
-    } else if (k == ')') {
-      if (open > 0) --open;
-    } else if (k == '[') {
-      for (++c; c < pattern.size(); ++c) {
-        if (uc(pattern[c]) == escape || pattern[c] == '[') return everyOpening();
-        if (pattern[c] == ']') break;
-      }
-      if (c < pattern.size() && std::string_view("[^-").find(pattern[c - 1]) != std::string_view::npos)
-        return everyOpening();
-    } else if (escapesOutside && uc(k) == escape) {
-      ++c;
-    }
-  }
-  return deepest;
-}
-
-// A statement word that ends the pattern operand of a SIMILAR TO (and its ESCAPE operand).
+// A statement word that ends the pattern operand of a SIMILAR TO.
 bool endsOperand(const Token& k) {
   static const std::set<std::string> words = {"AND",  "OR",    "ESCAPE", "THEN",   "WHEN",  "ELSE", "END", "FROM",
                                               "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "IS",   "AS"};
   return k.kind == Token::Word && words.count(k.text) > 0;
 }
 
-// The deepest a pattern written in the statement nests its groups, for "x SIMILAR TO <pattern>" and
-// "SUBSTRING(x SIMILAR <pattern> ESCAPE c)", which the engine parses alike. The pattern is every text of
-// the operand, joined ('((' || 'a' || '))' is one, and ('a') || '((' goes on past its parenthesis). A pattern the statement computes, or takes from a
-// parameter or a column, cannot be measured before it runs (a pattern of 6,000 "(" made by RPAD ended
-// the engine all the same): it gives kComputedPattern.
-constexpr int kComputedPattern = -1;
-int similarPatternDepth(const std::vector<Token>& t) {
-  int deepest = 0;
+// Whether a pattern of "x SIMILAR TO <pattern>" or "SUBSTRING(x SIMILAR <pattern> ESCAPE c)" is anything
+// but texts written in the statement, joined by "||" and in parentheses: computed, or taken from a
+// parameter or a column, it cannot be measured before it runs (a pattern of 6,000 "(" made by RPAD
+// ended the engine all the same).
+bool computedSimilarPattern(const std::vector<Token>& t) {
   for (size_t i = 0; i + 1 < t.size(); ++i) {
     if (!isWord(t[i], "SIMILAR")) continue;
     const int level = t[i].depth;
     const size_t first = isWord(t[i + 1], "TO") ? i + 2 : i + 1;
-    const auto operandEnds = [&](const Token& k) {
-      return k.depth < level ||
-             (k.depth == level && (isSymbol(k, ',') || isSymbol(k, ';') || endsOperand(k)));
-    };
-    size_t end = first;
-    std::string pattern;
-    for (; end < t.size(); ++end) {
-      const Token& k = t[end];
-      if (operandEnds(k) && (end > first || k.depth < level || k.kind == Token::Symbol)) break;
-      if (k.kind != Token::Text) {
-        if (k.kind != Token::Symbol || !(isSymbol(k, '(') || isSymbol(k, ')') || isSymbol(k, '|')))
-          return kComputedPattern;
-        continue;
-      }
-      // q'<c>...<c>' keeps its marks in the token: the text is what lies between them.
-      if (k.text.size() >= 4 && (k.text[0] == 'q' || k.text[0] == 'Q') && k.text[1] == '\'')
-        pattern += k.text.substr(3, k.text.size() - 5);
-      else
-        pattern += k.text;
+    for (size_t k = first; k < t.size(); ++k) {
+      const Token& o = t[k];
+      const bool ends = o.depth < level || (o.depth == level && (isSymbol(o, ',') || isSymbol(o, ';') || endsOperand(o)));
+      if (ends && (k > first || o.depth < level || o.kind == Token::Symbol)) break;
+      if (o.kind != Token::Text && !isSymbol(o, '(') && !isSymbol(o, ')') && !isSymbol(o, '|')) return true;
     }
-    // The ESCAPE character is known when it is one written byte the operand holds alone.
-    int escape = kNoEscape;
-    if (end < t.size() && isWord(t[end], "ESCAPE")) {
-      const bool written = end + 1 < t.size() && t[end + 1].kind == Token::Text && t[end + 1].text.size() == 1 &&
-                           (end + 2 == t.size() || operandEnds(t[end + 2]));
-      escape = written ? uc(t[end + 1].text[0]) : kUnknownEscape;
-    }
-    deepest = std::max(deepest, patternGroupDepth(pattern, escape));
   }
-  return deepest;
+  return false;
+}
+
+// How deep a SIMILAR TO pattern of the statement may nest its groups, never less: the engine parses a
+// pattern recursively on the stack, a level for each group, and a group can open at any "(" of the
+// pattern, escaped or not, in a class or not (how the engine reads an escape, a class or a quantifier
+// is its own affair). Every "(" of a statement that holds the word SIMILAR (in any case, anywhere) is
+// counted: its texts and the statement's own parentheses alike, so no reading of where a text begins
+// or ends, nor a parameter's placeholder put in by the driver, can hide one. 0 without SIMILAR.
+int similarOpenings(const std::string& sql) {
+  if (!detail::containsNoCase(sql, "SIMILAR")) return 0;
+  return int(std::count(sql.begin(), sql.end(), '('));
 }
 
 }  // namespace
@@ -379,13 +357,14 @@ TReportQueryCheck CheckReportQuery(const std::string& sql) {
                 " níveis, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
     return r;
   }
-  if (const int depth = similarPatternDepth(tokens); depth == kComputedPattern) {
+  if (computedSimilarPattern(tokens)) {
     r.refusal = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um parâmetro "
                 "ou de uma coluna não pode ser verificado antes de chegar ao banco de dados";
     return r;
-  } else if (depth > kMaxExpressionDepth) {
-    r.refusal = "o padrão de SIMILAR TO aninha grupos em " + std::to_string(depth) +
-                " níveis de parênteses, mais do que o banco de dados aceita (" + std::to_string(kMaxExpressionDepth) + ")";
+  }
+  if (const int openings = similarOpenings(sql); openings > kMaxExpressionDepth) {
+    r.refusal = "o comando usa SIMILAR TO e abre " + std::to_string(openings) +
+                " parênteses, mais do que o banco de dados aceita num padrão (" + std::to_string(kMaxExpressionDepth) + ")";
     return r;
   }
   r.refusal = refusal(tokens, false, r.names);

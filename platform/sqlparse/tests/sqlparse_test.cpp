@@ -421,66 +421,61 @@ TEST(SQLParseReportQuery, ExpressionDepth) {
   EXPECT_NE(CheckReportQuery(fits + " AND X = 1").refusal, "");
 }
 
-// A SIMILAR TO pattern's groups nest on the engine's stack as deep as its parentheses: one written in
-// the statement past the bound is refused (joined from several texts too, and in q'...' form), and so
-// is one of SUBSTRING ... SIMILAR, which the engine parses alike. The groups are counted as the engine
-// counts them: a character class is one item, whatever parentheses it holds; a parenthesis escaped by
-// the ESCAPE character is no group, but "(" is a group even as the ESCAPE character itself; where the
-// class's end or the ESCAPE character is in doubt, every "(" counts. Parentheses of the statement
-// around the pattern are its own.
+// A SIMILAR TO pattern's groups nest on the engine's stack, one level for each, and a group can open
+// at any "(" of it: a statement holding SIMILAR (in any case, anywhere) is refused when it opens more
+// than 1,000 parentheses in all, however its pattern is spelled (an escaped "(", a "(" in a class, a
+// quantifier as the ESCAPE character, texts joined by "||", a plain text that begins with Q', a number
+// written against SIMILAR), and one whose pattern is not written in it cannot be measured at all.
 TEST(SQLParseReportQuery, SimilarToPatternDepth) {
-  const std::string open(1001, '('), close(1001, ')');
   const auto times = [](const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
   };
+  const std::string open(1001, '('), close(1001, ')');
   const std::string where = "SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '";
-  const std::string refused = "o padrão de SIMILAR TO aninha grupos em 1001 níveis de parênteses, mais do que o banco "
-                              "de dados aceita (1000)";
+  const auto refused = [](int openings) {
+    return "o comando usa SIMILAR TO e abre " + std::to_string(openings) +
+           " parênteses, mais do que o banco de dados aceita num padrão (1000)";
+  };
   const std::string computed = "o padrão de SIMILAR TO deve ser um texto escrito no comando: um padrão calculado, de um "
                                "parâmetro ou de uma coluna não pode ser verificado antes de chegar ao banco de dados";
+  // A quantifier written as the ESCAPE character still quantifies to the engine: every "(" after one
+  // opens a group.
+  const std::string quantified = "S*(" + times("a*(", 1000) + "%" + close;
   const struct {
     std::string sql;
     std::string refusal;
   } cases[] = {
-      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '" + open + "a" + close + "'", refused},
-      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' similar to '" + open + "' || 'a' || '" + close + "' AND 1 = 1", refused},
-      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO q'{" + open + "a" + close + "}'", refused},
-      {"SELECT CASE WHEN 'a' NOT SIMILAR TO ('" + open + "a" + close + "') THEN 1 END FROM RDB$DATABASE", refused},
-      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO '" + std::string(1000, '(') + "a" + std::string(1000, ')') + "'", ""},
-      // Texts outside the pattern are no part of it.
-      {"SELECT '" + open + "' FROM RDB$DATABASE WHERE 'a' SIMILAR TO '(a)' AND X = '" + open + "'", ""},
+      {where + open + "a" + close + "'", refused(1001)},
+      {where + std::string(1000, '(') + "a" + std::string(1000, ')') + "'", ""},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' similar to '" + open + "' || 'a' || '" + close + "' AND 1 = 1", refused(1001)},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO q'{" + open + "a" + close + "}'", refused(1001)},
+      // Every "(" counts, whatever the engine makes of it.
+      {where + times("\\(", 1001) + "' ESCAPE '\\'", refused(1001)},
+      {where + times("[(]", 1001) + "'", refused(1001)},
+      {where + quantified.substr(0, 2000) + "' || '" + quantified.substr(2000) + "' ESCAPE '*'", refused(1001)},
+      {where + times("a+(", 1001) + "%" + close + "' ESCAPE /* + */ '+'", refused(1001)},
+      {where + times("a?(", 1001) + "%" + close + "' ESCAPE '?'", refused(1001)},
+      {where + times("a{1}(", 1001) + "%" + close + "' ESCAPE '}'", refused(1001)},
+      {"WITH P AS (SELECT 1 AS N FROM RDB$DATABASE WHERE 'a' SIMILAR TO '" + quantified + "' ESCAPE '*') SELECT N FROM P",
+       refused(1002)},
+      {"SELECT 1 FROM RDB$DATABASE ORDER BY 'a' SIMILAR TO '" + quantified + "' ESCAPE '*'", refused(1001)},
+      {"SELECT SUBSTRING('a' SIMILAR '%*\"" + quantified + "*\"%' ESCAPE '*') FROM RDB$DATABASE", refused(1002)},
+      // A plain text that begins with Q' is no q-string: nothing of it is cut.
+      {where + "Q''x[a]y' || '" + open + "%" + close + "'", refused(1001)},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 1SIMILAR TO '" + open + "%" + close + "'", refused(1001)},
+      // Without SIMILAR a text's "(" opens nothing.
+      {"SELECT '" + open + "' FROM RDB$DATABASE WHERE 'a' LIKE '(%'", ""},
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ('(a' || ')') ESCAPE '#'", ""},
-      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ('a') || '" + open + "a" + close + "'", refused},
-      // A class is one item: its ")" closes no group, its "(" opens none.
-      {where + times("([)]", 1001) + close + "'", refused},
-      {where + times("([)]", 300) + "' || '" + times("([)]", 300) + "' || '" + times("([)]", 401) + "' || '" + close +
-           "'",
-       refused},
-      {where + times("([(])", 1001) + "'", ""},
-      {where + times("([^)]a)", 1001) + "'", ""},
-      // "(" is a group even as the ESCAPE character, and so is one after "%", "_" or "|" as it.
-      {where + open + "%" + close + "' ESCAPE '('", refused},
-      {where + times("%(", 1001) + close + "' ESCAPE '%'", refused},
-      {where + times("\\(", 1001) + "' ESCAPE '\\'", ""},
-      // In doubt every "(" counts, so a class the engine takes on past a "]" never hides a group: an
-      // escaped character, a named class or a first "]" in a class; an ESCAPE character computed, or a
-      // letter (a case-blind column takes "X" for the ESCAPE character 'x').
-      {where + times("([\\])]", 1001) + "' ESCAPE '\\'", refused},
-      {where + times("([])]", 1001) + "'", refused},
-      {where + times("([[:ALPHA:])]", 1001) + "'", refused},
-      {where + times("([#])]", 1001) + "' ESCAPE '' || '#'", refused},
-      {where + times("([#])]", 1001) + "' ESCAPE :E", refused},
-      {where + times("([X])]", 1001) + "' ESCAPE 'x'", refused},
-      {"SELECT SUBSTRING('a' SIMILAR '%\\\"" + open + "a" + close + "\\\"%' ESCAPE '\\') FROM RDB$DATABASE", refused},
-      {"SELECT SUBSTRING('a' SIMILAR '%\\\"(a)\\\"%' ESCAPE '\\') FROM RDB$DATABASE", ""},
-      {"SELECT SUBSTRING('a' SIMILAR :P ESCAPE '\\') FROM RDB$DATABASE", computed},
-      // A pattern made as the statement runs cannot be measured first.
+      // A pattern made as the statement runs cannot be measured first, nor one SIMILAR hides behind a
+      // number written against it.
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO RPAD('', 6000, '(') || 'a'", computed},
-      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO :PADRAO", computed},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 1SIMILAR TO RPAD('', 6000, '(') || 'a'", computed},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 1.5e1Similar TO RPAD('', 6000, '(') || 'a'", computed},
       {"SELECT 1 FROM RDB$DATABASE WHERE 'a' SIMILAR TO ?", computed},
       {"SELECT 1 FROM RDB$DATABASE R WHERE 'a' SIMILAR TO R.RDB$CHARACTER_SET_NAME AND 1 = 1", computed},
+      {"SELECT SUBSTRING('a' SIMILAR ? ESCAPE '\\') FROM RDB$DATABASE", computed},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckReportQuery(c.sql).refusal, c.refusal) << c.sql.substr(0, 90);
 }

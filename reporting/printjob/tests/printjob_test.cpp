@@ -731,7 +731,7 @@ TEST_F(PrintjobRun, AStatementNestedTooDeepIsRefusedBeforeTheEngine) {
         << e.toStdString();
   // SIMILAR TO patterns whose groups nest 8,000 and 6,000 deep (the engine ends the program past about
   // 5,080): plain; each group holding a class with a ")" (over four texts); with "(" as the ESCAPE
-  // character; and SUBSTRING's.
+  // character; and SUBSTRING's. Every "(" of the statement counts.
   const QString pattern = QString(8000, u'(') + "a" + QString(8000, u')');
   const QString classes = QString("([)]").repeated(2000);
   const QString deep = QString(6000, u'(') + "%" + QString(6000, u')');
@@ -743,16 +743,15 @@ TEST_F(PrintjobRun, AStatementNestedTooDeepIsRefusedBeforeTheEngine) {
       {"SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + classes + "' || '" + classes + "' || '" +
            classes + "' || '" + QString(6000, u')') + "'",
        6000},
-      {"SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + deep + "' ESCAPE '('", 6000},
-      {"SELECT V.CD_VND, SUBSTRING(V.NM_CLI SIMILAR '\\\"" + deep + "\\\"' ESCAPE '\\') FROM VENDAS V", 6000},
+      {"SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO '" + deep + "' ESCAPE '('", 6001},
+      {"SELECT V.CD_VND, SUBSTRING(V.NM_CLI SIMILAR '\\\"" + deep + "\\\"' ESCAPE '\\') FROM VENDAS V", 6001},
   };
   for (const auto& p : patterns) {
     const QStringList errors = refusedInEveryMode(p.sql);
     ASSERT_EQ(errors.size(), 5);
     for (const QString& e : errors)
-      EXPECT_TRUE(e.startsWith(QStringLiteral("O padrão de SIMILAR TO aninha grupos em %1 níveis de parênteses, mais do "
-                                              "que o banco de dados aceita (1000); o comando não foi executado:\nSELECT "
-                                              "V.CD_VND")
+      EXPECT_TRUE(e.startsWith(QStringLiteral("O comando usa SIMILAR TO e abre %1 parênteses, mais do que o banco de dados "
+                                              "aceita num padrão (1000); o comando não foi executado:\nSELECT V.CD_VND")
                                    .arg(p.depth)))
           << e.left(300).toStdString();
   }
@@ -764,6 +763,53 @@ TEST_F(PrintjobRun, AStatementNestedTooDeepIsRefusedBeforeTheEngine) {
   ui.errors.clear();
   EXPECT_EQ(run({"-csv", def(), "1", "1", folder.path() + "/saida.csv"}), ExitOk) << ui.errors.join("\n").toStdString();
   EXPECT_TRUE(folder.read("saida.csv").startsWith("//CD_VND ;NM_CLI ;")) << folder.read("saida.csv").toStdString();
+}
+
+// The spellings that still ended the program (exit 139, no word said), given to the program itself in
+// a process of its own: a quantifier as the ESCAPE character over texts joined by "||" (behind a
+// comment too), a plain text that begins with Q', a pattern computed behind a number written against
+// SIMILAR. Each is refused with the reason. And a q-string holding a quote and a parameter's mark after
+// a comment holding a quote: the driver, which knows neither, took the mark for a parameter and wrote
+// "?" there, which ended the q-string sooner to the engine than to the check, and the rest ran as code.
+// It is one text to both now, and runs as such.
+TEST_F(PrintjobRun, PatternSpellingsThatEndedTheProgramAreRefusedOrReadAsTheCheckReadsThem) {
+  const QString program = folder.installProgram();
+  const QString csv = folder.path() + "/saida.csv";
+  const QString close(6000, u')');
+  const auto quantified = [&](const QString& q) { return "S" + q + "(" + ("a" + q + "(").repeated(5999) + "%" + close; };
+  const auto joined = [](const QString& pattern) {
+    QStringList texts;
+    for (qsizetype at = 0; at < pattern.size(); at += 8000) texts << "'" + pattern.mid(at, 8000) + "'";
+    return texts.join(" || ");
+  };
+  const QString where = "SELECT V.CD_VND, V.NM_CLI FROM VENDAS V WHERE V.NM_CLI SIMILAR TO ";
+  const QString refused = "O comando usa SIMILAR TO e abre 6000 parênteses, mais do que o banco de dados aceita num "
+                          "padrão (1000); o comando não foi executado";
+  const struct {
+    QString sql;
+    QString error;
+  } cases[] = {
+      {where + joined(quantified("*")) + " ESCAPE '*'", refused},
+      {where + joined(quantified("+")) + " ESCAPE /* o sinal */ '+'", refused},
+      {where + joined(quantified("?")) + " ESCAPE '?'", refused},
+      {where + joined(quantified("{1}")) + " ESCAPE '}'", refused},
+      {where + "'Q''x[a]y' || " + joined(QString(6000, u'(') + "%" + close), refused},
+      {"SELECT V.CD_VND FROM VENDAS V WHERE 1SIMILAR TO RPAD('', 6000, '(') || '%' || RPAD('', 6000, ')')",
+       "O padrão de SIMILAR TO deve ser um texto escrito no comando"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.left(120).toStdString());
+    folder.writeDefinition("vendas", c.sql);
+    QString err;
+    EXPECT_EQ(pk::qttest::runProgram(program, {"-csv", def(), "1", "1", csv}, &err), 1);
+    EXPECT_TRUE(err.contains(c.error)) << err.left(400).toStdString();
+  }
+  folder.writeDefinition("vendas", "SELECT V.CD_VND /* it's */, q'? :Y' || ? || V.NM_CLI SIMILAR TO RPAD('', 6000, '(') "
+                                   "|| '%' || RPAD('', 6000, ')') AS B --?'\r\nFROM VENDAS V WHERE V.CD_VND = 1");
+  QString err;
+  EXPECT_EQ(pk::qttest::runProgram(program, {"-csv", def(), "1", "1", csv}, &err), 0);
+  EXPECT_TRUE(folder.read("saida.csv").contains(" :Y' || ? || V.NM_CLI SIMILAR TO RPAD('', 6000, '(')"))
+      << folder.read("saida.csv").toStdString();
 }
 
 // No report reads a secret or moves a sequence, in any mode and as a sub-report: the certificate, a
@@ -1027,7 +1073,9 @@ TEST_F(PrintjobRun, EndSignalEndsTheRunWhenTheServerIsGone) {
                                  .arg(link.host(), file.path(), file.fileName(), params.password)
                                  .toUtf8());
   const QString program = folder.installProgram();
-  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS /*" + QString(9 << 20, u'x') + "*/");
+  // A statement of some 1.3 MB (texts: a comment goes to the engine as a blank).
+  folder.writeDefinition("vendas", "SELECT CD_VND FROM VENDAS WHERE NM_CLI NOT IN (" +
+                                       QStringList(80, "'" + QString(16000, u'x') + "'").join(", ") + ")");
   const QString saida = folder.path() + "/saida.csv";
   QProcess p;
   // The last resort is what is tested here, not its length (10 s for users): a short one ends the

@@ -90,7 +90,8 @@ inline constexpr std::size_t kMaxStatementBytes = 10 * 1024 * 1024;
 // "||" (24,000 AND, 8,000 nested COALESCE, 11,000 nested CASE) ends the whole program, and 8,000
 // nested parentheses take it 2.4 GB to parse; a SIMILAR TO pattern whose groups nest about 5,080
 // parentheses deep ends it as well (the server too, for every connection). Far below any of these,
-// far above any real report; a pattern written in the statement is held to it as well.
+// far above any real report (whose statements open some 30 parentheses, and whose patterns nest
+// fewer than 10 groups); a statement with SIMILAR is held to it in every "(" it opens.
 inline constexpr int kMaxExpressionDepth = 1000;
 // How deep the engine nests the statement's expressions, told from its tokens: every parenthesis
 // and CASE ... END opens a level; within a level, each item of a list (between commas) counts its
@@ -106,9 +107,11 @@ struct TReportQueryCheck {
   TStrings names;
 };
 // Refused: a text longer than kMaxStatementBytes; expressions nested deeper than
-// kMaxExpressionDepth, and a SIMILAR TO (or SUBSTRING ... SIMILAR) pattern written in it whose groups
-// do, counted as the engine reads the pattern (every "(" where that reading is in doubt), or one that is
-// not written in it (computed, a parameter, a column: it cannot be measured before it runs); anything IsReadOnlyQuery refuses; a name of the
+// kMaxExpressionDepth; a text that holds SIMILAR (in any case, anywhere) and more than
+// kMaxExpressionDepth "(" in all (a SIMILAR TO or SUBSTRING ... SIMILAR pattern can open a group at
+// every "(" of it, escaped, in a class or after a quantifier, and the engine nests them on its stack),
+// and a SIMILAR pattern that is not written in the statement (computed, a parameter, a column: it
+// cannot be measured before it runs); anything IsReadOnlyQuery refuses; a name of the
 // certificate table or of a column holding a secret (passwords, keys, the certificate, password
 // hashes), compared without regard to case; a select-list "*" in a statement naming a table that
 // holds such columns; a monitoring table (MON$...); a sequence step (GEN_ID with a step other than

@@ -253,7 +253,8 @@ struct DataSetNotice {
 };
 
 // The check of a statement a report runs (printjob and its designer, the report repository's
-// charts and filter lists): SQLParse::CheckReportQuery on the text; then every table, view,
+// charts and filter lists): SQLParse::CheckReportQuery on the text in the form it goes to the
+// database (toPositional); then every table, view,
 // procedure, function, package and domain it names (by the engine's exact names), every computed
 // column of those tables and expression column of those views, the domains of the routines'
 // parameters and outputs, and all they depend on as the engine records it (RDB$DEPENDENCIES, a
@@ -465,7 +466,10 @@ class StorageWriter {
   QByteArray out_;
 };
 
-// Replaces ":NAME" parameters outside quotes and comments by "?" and returns the names in order.
+// The statement as it goes to the database: ":NAME" parameters outside texts, quoted names and
+// comments by "?" (the names returned in order), each comment by a blank and each q'<c>...<c>' text as
+// a plain '...' text. The driver looks for parameters of its own in what it takes for code, and it
+// knows neither comments nor q-strings: in this form its reading and the engine's agree.
 QString toPositional(const QString& sql, QStringList* names);
 
 // Text of a value by a field's display format with the system's Brazilian settings: numbers
