@@ -66,6 +66,8 @@ class LeavingGuard : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         ++gGesture;
+        // (a release the box of a dropped press took never came back here: it is no longer awaited)
+        if (!gDropPress) gDropRelease = false;
         return Press(o, static_cast<QMouseEvent*>(e));
       case QEvent::MouseButtonRelease:
         if (!gDropRelease) return false;

@@ -1,4 +1,5 @@
 #include "jobcards/UDM_OrdensServico.h"
+#include "shared/UFrmBase.h"
 
 #include "receipts/Numerarios.h"
 #include "shared/Funcoes.h"
@@ -625,42 +626,45 @@ void TDM_OrdensServico::Valida() {
   }
   vx::TPkDataSet& o = *FDQOrdem;
   auto text = [&](const char* f) { return o.ValueOf(QString::fromLatin1(f)).toString().trimmed(); };
-  auto fail = [](const char* message) { throw vx::Exception(QString::fromUtf8(message)); };
-  if (Zero(o.ValueOf(QStringLiteral("CD_FNC_REC")))) fail("Selecione o atendente.");
+  // (naming the field: the window shows its page and puts the focus in it)
+  auto fail = [](const char* message, const char* field) {
+    throw shared::EFieldCheck(QString::fromLatin1(field), QString::fromUtf8(message));
+  };
+  if (Zero(o.ValueOf(QStringLiteral("CD_FNC_REC")))) fail("Selecione o atendente.", "CD_FNC_REC");
   if (!FDQCliente->Active() || FDQCliente->IsEmpty() ||
       FDQCliente->ValueOf(QStringLiteral("NM_CLI")).toString().trimmed().isEmpty())
-    fail("Informe um cliente.");
-  if (text("TX_DEF_DCL").isEmpty()) fail("Informe o defeito declarado pelo cliente.");
-  if (text("DS_EQP").isEmpty()) fail("Informe uma descrição para o equipamento.");
-  if (text("NM_MRC").isEmpty()) fail("Informe a marca do equipamento.");
-  if (text("NM_MOD").isEmpty()) fail("Informe o modelo do equipamento.");
+    fail("Informe um cliente.", "CD_CLI");
+  if (text("TX_DEF_DCL").isEmpty()) fail("Informe o defeito declarado pelo cliente.", "TX_DEF_DCL");
+  if (text("DS_EQP").isEmpty()) fail("Informe uma descrição para o equipamento.", "DS_EQP");
+  if (text("NM_MRC").isEmpty()) fail("Informe a marca do equipamento.", "NM_MRC");
+  if (text("NM_MOD").isEmpty()) fail("Informe o modelo do equipamento.", "NM_MOD");
 
   const QString sit = text("TP_SIT");
   const bool externa = text("TP_ORD") == QLatin1String("E");
   auto minimo = [&](const char* f) { return o.ValueOf(QString::fromLatin1(f)).toString().size() >= 10; };
   if (sit == QLatin1String("G")) {
-    if (!minimo("TX_DGN")) fail("Você deve informar um diagnóstico com pelo menos 10 caracteres.");
-    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_DGN")))) fail("Informe o técnico responsável pelo diagnóstico.");
-    if (o.ValueOf(QStringLiteral("DH_DGN")).isNull()) fail("Informe a data e hora do diagnóstico.");
+    if (!minimo("TX_DGN")) fail("Você deve informar um diagnóstico com pelo menos 10 caracteres.", "TX_DGN");
+    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_DGN")))) fail("Informe o técnico responsável pelo diagnóstico.", "CD_FNC_DGN");
+    if (o.ValueOf(QStringLiteral("DH_DGN")).isNull()) fail("Informe a data e hora do diagnóstico.", "DH_DGN");
   } else if (sit == QLatin1String("V")) {
-    if (!minimo("TX_APV")) fail("Você deve informar uma observação sobre a aprovação.");
-    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_APV")))) fail("Informe o funcionário da aprovação.");
-    if (o.ValueOf(QStringLiteral("DH_APV")).isNull()) fail("Informe a data e hora da aprovação.");
+    if (!minimo("TX_APV")) fail("Você deve informar uma observação sobre a aprovação.", "TX_APV");
+    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_APV")))) fail("Informe o funcionário da aprovação.", "CD_FNC_APV");
+    if (o.ValueOf(QStringLiteral("DH_APV")).isNull()) fail("Informe a data e hora da aprovação.", "DH_APV");
   } else if (sit == QLatin1String("N")) {
-    if (!minimo("TX_APV")) fail("Você deve informar uma observação sobre a não aprovação.");
-    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_APV")))) fail("Informe o funcionário da não aprovação.");
-    if (o.ValueOf(QStringLiteral("DH_APV")).isNull()) fail("Informe a data e hora da não aprovação.");
+    if (!minimo("TX_APV")) fail("Você deve informar uma observação sobre a não aprovação.", "TX_APV");
+    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_APV")))) fail("Informe o funcionário da não aprovação.", "CD_FNC_APV");
+    if (o.ValueOf(QStringLiteral("DH_APV")).isNull()) fail("Informe a data e hora da não aprovação.", "DH_APV");
   } else if (sit == QLatin1String("C")) {
-    if (!minimo("TX_OBS_SRV")) fail("Você deve informar uma observação sobre o serviço.");
-    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_SRV")))) fail("Informe o funcionário que executou o serviço.");
-    if (o.ValueOf(QStringLiteral("DH_SRV")).isNull()) fail("Informe a data e hora da execução do serviço.");
-    if (FQ_Itens->IsEmpty()) fail("Você deve informar pelo menos um serviço na listagem.");
+    if (!minimo("TX_OBS_SRV")) fail("Você deve informar uma observação sobre o serviço.", "TX_OBS_SRV");
+    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_SRV")))) fail("Informe o funcionário que executou o serviço.", "CD_FNC_SRV");
+    if (o.ValueOf(QStringLiteral("DH_SRV")).isNull()) fail("Informe a data e hora da execução do serviço.", "DH_SRV");
+    if (FQ_Itens->IsEmpty()) fail("Você deve informar pelo menos um serviço na listagem.", "CD_PRD");
   }
   const bool entregue = text("TF_ENT") == QLatin1String("S");
   if (entregue && !externa) {
-    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_ENT")))) fail("Informe o funcionário que está entregando o equipamento.");
-    if (o.ValueOf(QStringLiteral("DH_ENT")).isNull()) fail("Informe a data e hora da entrega do equipamento.");
-    if (text("NM_PES_ENT").isEmpty()) fail("Informe a pessoa que está recebendo o equipamento.");
+    if (Zero(o.ValueOf(QStringLiteral("CD_FNC_ENT")))) fail("Informe o funcionário que está entregando o equipamento.", "CD_FNC_ENT");
+    if (o.ValueOf(QStringLiteral("DH_ENT")).isNull()) fail("Informe a data e hora da entrega do equipamento.", "DH_ENT");
+    if (text("NM_PES_ENT").isEmpty()) fail("Informe a pessoa que está recebendo o equipamento.", "NM_PES_ENT");
   }
 }
 

@@ -586,3 +586,29 @@ TEST_F(JobcardsTest, ADateTypedAfterAClickIsTheDateStored) {
     else EXPECT_EQ(v.toDateTime(), k.stored.toDateTime()) << k.field;
   }
 }
+
+// A check of the order that fails on a field names it, shows its page and puts the focus in it: the
+// delivery confirmed from "Entrega" without the service's observation shows "Produtos/Serviços" with
+// the focus in that observation.
+TEST_F(JobcardsTest, AFailedCheckShowsItsFieldsPage) {
+  insertOrder(103, "C", "N", "S", 150);
+  pk::data::exec(database(), "UPDATE ORDENS_SERVICO SET TX_OBS_SRV = NULL WHERE CD_EMP = 1 AND CD_VND = 103");
+  TFrmViz_OrdensServico* w = openList();
+  locate(w, 103);
+  w->EntregarClick();
+  TFrmCad_OrdensServico* c = cad(w);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  set(c, "NM_PES_ENT", QStringLiteral("JOSE"));
+  boxes.clear();
+  QTest::mouseClick(c->BtnConfirmar, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Você deve informar uma observação sobre o serviço.")});
+  EXPECT_EQ(c->PaginaAtual(), c->TsServicos);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  QWidget* focus = QApplication::focusWidget();
+  auto* link = dynamic_cast<vx::TFieldLink*>(focus);
+  EXPECT_TRUE(link && link->DataField() == QLatin1String("TX_OBS_SRV"))
+      << (focus ? focus->objectName().toStdString() : std::string("no focus"));
+  EXPECT_EQ(order(103, "TF_ENT"), QStringLiteral("N"));
+}

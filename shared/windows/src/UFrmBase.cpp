@@ -343,8 +343,21 @@ void TFrmBase::RunCommand(const std::function<void()>& command) {
     CommitFocusedEditor();
     command();
   } catch (const EAbort&) {
+  } catch (const EFieldCheck& e) {
+    MessageBox(this, e.message(), QStringLiteral("Erro"), TMsgIcon::Error);
+    FocusField(e.Field);
   } catch (const std::exception& e) {
     MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"), TMsgIcon::Error);
+  }
+}
+
+void TFrmBase::FocusField(const QString& field) {
+  for (QWidget* w : findChildren<QWidget*>()) {
+    auto* link = dynamic_cast<vx::TFieldLink*>(w);
+    if (!link || link->DataField() != field || w->focusPolicy() == Qt::NoFocus || !w->isEnabled()) continue;
+    vx::ShowPageOf(w);
+    vx::FocusRefused(w);
+    return;
   }
 }
 

@@ -56,6 +56,14 @@ QRect FitInside(const QRect& bounds, const QRect& room);
 // The silent abort: ends an operation without a message.
 struct EAbort : pk::SilentAbort {};
 
+// A check of a window's data that failed on one field (`Field`, its column): a command tells it as
+// any error, then shows the field's page and puts the focus in it, for it to be put right.
+class EFieldCheck : public vx::Exception {
+ public:
+  EFieldCheck(const QString& field, const QString& message) : vx::Exception(message), Field(field) {}
+  QString Field;
+};
+
 enum TIcoType { rtBMP, rtICO, rtPNG };
 
 class TFrmBase : public QDialog {
@@ -178,6 +186,8 @@ class TFrmBase : public QDialog {
   // refused is told once, its page shown and the focus put in it, and EAbort raised. The focus
   // stays where it was otherwise.
   void CommitFocusedEditor();
+  // Shows the page of the control of this window bound to the column `field` and puts the focus in it.
+  void FocusField(const QString& field);
   // The control of this window that has the focus, or had it last while another window is active.
   QWidget* FocusedControl() const;
   // Runs the steps of a window's second construction phase; an error is reported and the window
