@@ -811,6 +811,10 @@ void TVXDBGrid::focusInEvent(QFocusEvent* e) {
   if (!currentIndex().isValid()) SyncFromDataSet();
   QTableView::focusInEvent(e);
   viewport()->update();
+  // A cell left open (its value refused, or the window back after a box) takes the keys: they are
+  // typed into it, not into the grid behind it.
+  if (QWidget* editor = FEditor; editor && state() == QAbstractItemView::EditingState && editor->isVisible())
+    editor->setFocus(Qt::OtherFocusReason);
 }
 void TVXDBGrid::focusOutEvent(QFocusEvent* e) { QTableView::focusOutEvent(e); viewport()->update(); }
 

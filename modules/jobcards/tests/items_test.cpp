@@ -427,6 +427,21 @@ TEST_F(JobcardsTest, ARefusedCellHoldsItsPageAndCancelarStillCancels) {
   pump();
   EXPECT_EQ(boxes.texts(), QStringList{refusal});
   EXPECT_TRUE(c->isVisible());
+  // Cancelar answered "Não": the window stays, and the keys typed next go into the cell kept open.
+  boxes.clear();
+  boxes.setAnswer(QMessageBox::No);
+  QTest::mouseClick(c->BtnCancelar, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Você tem certeza que deseja cancelar?")});
+  boxes.setAnswer(QMessageBox::Yes);
+  ASSERT_TRUE(pk::qttest::activate(c));
+  pump();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cell; }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  QTest::keyClicks(QApplication::focusWidget(), "7");
+  EXPECT_EQ(cell->text(), QStringLiteral("1.507"));
   // Cancelar: its own question, and the window closes.
   boxes.clear();
   QPointer<TFrmCad_OrdensServico> gone(c);

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -104,6 +105,7 @@ TFrmBase::TFrmBase(QWidget* owner, vx::TModuleInstance* module, const vx::TModul
 
 TFrmBase::~TFrmBase() {
   FDestroying = true;
+  disconnect(FFocusWatch);
   qApp->removeEventFilter(this);
   // The chained child window goes first.
   if (FChildForm) delete FChildForm.data();
@@ -214,6 +216,10 @@ QRect TFrmBase::OnScreen(QRect bounds) const {
 void TFrmBase::AttachFrame() {
   QMdiArea* area = MdiArea();
   if (!area || FSub || !FMdiChild) return;
+  // (the control to give the keys back to when the frame takes them)
+  FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!FDestroying && now && now != this && isAncestorOf(now)) FLastFocus = now;
+  });
   QMdiSubWindow* sub = area->addSubWindow(this);
   FSub = sub;
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -773,6 +779,14 @@ bool OnCaption(QMdiSubWindow* sub, QPoint at) {
 bool TFrmBase::eventFilter(QObject* watched, QEvent* e) {
   // The MDI frame: maximise, minimise and the start of a move or resize.
   if (FSub && watched == FSub) {
+    if (e->type() == QEvent::FocusIn) {
+      // A click on what takes no focus (a tool bar's button, a label, the frame) gives it to the frame,
+      // and so does the window coming back after a box: the keys go back to the control the user was
+      // typing in.
+      QWidget* last = FLastFocus;
+      if (last && last != this && isAncestorOf(last) && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::OtherFocusReason);
+    }
     if (e->type() == QEvent::WindowStateChange) {
       const Qt::WindowStates s = FSub->windowState();
       if (s & Qt::WindowMaximized) {

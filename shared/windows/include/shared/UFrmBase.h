@@ -240,6 +240,8 @@ class TFrmBase : public QDialog {
   // while the frame is being destroyed, when it is no longer a QMdiSubWindow.
   QPointer<QWidget> FSub;
   QPointer<QWidget> FTypingAtPress;  // the field that had the keys when the caption was pressed
+  QPointer<QWidget> FLastFocus;      // the control of this window that had the keys last
+  QMetaObject::Connection FFocusWatch;
   QElapsedTimer FRestoredAtPress;  // since a press on the caption last took the window out of maximised
   bool FRestoredByPress = false;
 };
