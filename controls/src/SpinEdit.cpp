@@ -1,6 +1,7 @@
 #include "vx/SpinEdit.h"
 
 #include "vx/DBControls.h"
+#include "vx/TypedInput.h"
 
 #include "pk/data/dataset.h"
 #include "pk/format.h"
@@ -8,12 +9,16 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
-#include <QTimer>
 
 namespace vx {
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) { TypeOverWhole(this); }
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
+  TypeOverWhole(this);
+  // A number refused holds the user in the box as every value refused does (TypedInput.h).
+  MakeTypedInput(
+      this, [this] { return !Refusal(text()).isEmpty(); }, [this] { return !Refused(); },
+      [this] { setValue(value()); });
+}
 
 QValidator::State TSpinEdit::validate(QString& text, int&) const {
   // Digits and what people type with them stay; a letter is no key of a number.
@@ -49,11 +54,9 @@ QString TSpinEdit::Bare(QString text) const {
 }
 
 QString TSpinEdit::Caption() const {
-  if (!accessibleName().isEmpty()) return accessibleName();
+  if (const QString label = LabelOf(this); !label.isEmpty()) return label;
   QString label;
-  for (const QLabel* l : window()->findChildren<QLabel*>())
-    if (l->buddy() == this) label = l->text();
-  if (auto* form = label.isEmpty() && parentWidget() ? qobject_cast<QFormLayout*>(parentWidget()->layout()) : nullptr)
+  if (auto* form = parentWidget() ? qobject_cast<QFormLayout*>(parentWidget()->layout()) : nullptr)
     if (auto* l = qobject_cast<QLabel*>(form->labelForField(const_cast<TSpinEdit*>(this)))) label = l->text();
   label = label.remove(u'&').trimmed();
   if (label.endsWith(u':')) label.chop(1);
@@ -68,14 +71,8 @@ QString TSpinEdit::Refusal(const QString& text) const {
 bool TSpinEdit::Refused() {
   const QString why = Refusal(text());
   if (why.isEmpty()) return false;
-  if (FTelling || FTold) return true;
-  FTelling = true;
-  QMessageBox::warning(window(), QStringLiteral("Aviso"), why);
-  FTelling = false;
-  // The rest of the gesture (the click whose focus change told it) says it no more.
-  FTold = true;
-  QTimer::singleShot(0, this, [this] { FTold = false; });
-  FocusRefused(this);
+  // (told once a gesture: the click whose focus change told it says it no more)
+  TellRefused(this, why);
   selectAll();
   return true;
 }

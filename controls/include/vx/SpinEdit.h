@@ -31,8 +31,6 @@ class TSpinEdit : public QSpinBox {
   QString Refusal(const QString& text) const;
   // Tells why the text typed is refused, once a gesture; the box keeps it and the focus.
   bool Refused();
-  bool FTelling = false;
-  bool FTold = false;
 };
 
 }  // namespace vx
