@@ -1,7 +1,7 @@
 #include "vx/VXDBGrid.h"
-#include "vx/TypedInput.h"
 
 #include "vx/DBControls.h"
+#include "vx/TypedInput.h"
 #include "vx/MaskedEdit.h"
 
 #include "pk/abort.h"
@@ -489,7 +489,6 @@ TVXDBGrid::TVXDBGrid(QWidget* parent)
     if (section >= 0 && section < FColumns.size() && FColumns[section].Visible) FColumns[section].Width = size;
     PlaceEditButton();
   });
-  // The ellipsis button follows the rows: opened, re-read, added or removed.
   // What is typed into a cell follows the rule of every typed value: a click elsewhere, a command
   // that saves or one that throws the work away (TypedInput.h).
   MakeTypedInput(
@@ -506,6 +505,7 @@ TVXDBGrid::TVXDBGrid(QWidget* parent)
     --FRowsGoing;
     QTimer::singleShot(0, this, [this] { SyncFromDataSet(); });
   });
+  // The ellipsis button follows the rows: opened, re-read, added or removed.
   connect(FModel, &QAbstractItemModel::modelReset, this, [this] { PlaceEditButton(); });
   connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { PlaceEditButton(); });
   connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { PlaceEditButton(); });
